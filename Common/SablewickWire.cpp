@@ -311,63 +311,6 @@ WireResult<UninstallIdentity> requiredIdentity(const Reader &r)
     return identityFrom(**value, r.where("identity"));
 }
 
-WireResult<UninstallReply> replyFrom(const Json &object, const std::string &prefix)
-{
-    const Reader r{object, prefix};
-    const auto id = r.uuid("id");
-    if (!id)
-        return Failure{id.error()};
-    const auto destination = r.text("destination");
-    if (!destination)
-        return Failure{destination.error()};
-    const auto error = r.text("error");
-    if (!error)
-        return Failure{error.error()};
-    const auto code = r.text("errorCode");
-    if (!code)
-        return Failure{code.error()};
-    return UninstallReply{id.value(), destination.value(), error.value(), code.value()};
-}
-
-WireResult<UninstallIdentity, UninstallPolicyError> lstatIdentity(const std::string &path, bool directory)
-{
-    struct stat info
-    { };
-    if (::lstat(path.c_str(), &info) != 0)
-        return WireError{UninstallPolicyError::posix(errno)};
-    if (directory && !S_ISDIR(info.st_mode))
-        return WireError{UninstallPolicyError::of(UninstallPolicyError::Case::invalidTarget)};
-    return UninstallIdentity::of(info);
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool isHyphenAt(size_t position)
-{
-    return position == 8 || position == 13 || position == 18 || position == 23;
-}
-
-// The length of the UTF-8 sequence a lead byte begins (1 for anything else).
-size_t sequenceLength(unsigned char lead)
-{
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
 // ---- base64 (standard alphabet, padded)
 
 constexpr char base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -429,25 +372,95 @@ std::optional<std::string> fromBase64(std::string_view text)
     return out;
 }
 
-// An entry's name: "name" when it is UTF-8 text, else its bytes in "nameBytes"; exactly one.
-WireResult<std::string> entryName(const Reader &item)
+// Bytes that may not be UTF-8 (a name, a path): under `key` when they are UTF-8 text, else
+// under `bytesKey` in padded standard base64, so that no byte is replaced on the way.
+void writeBytes(ObjectWriter &w, const char *key, const char *bytesKey, const std::string &bytes)
 {
-    const auto text = item.text("name");
+    if (isValidUtf8(bytes))
+        w.text(key, bytes);
+    else
+        w.text(bytesKey, toBase64(bytes));
+}
+
+// What writeBytes wrote, from exactly one of the two members; nothing when neither is there.
+Field<std::string> bytesField(const Reader &r, const char *key, const char *bytesKey)
+{
+    const auto text = r.text(key);
     if (!text)
         return Failure{text.error()};
-    const auto encoded = item.text("nameBytes");
+    const auto encoded = r.text(bytesKey);
     if (!encoded)
         return Failure{encoded.error()};
     if (text.value() && encoded.value())
-        return Failure{"dataCorrupted(\"" + item.where("nameBytes") + "\": the name is given twice)"};
-    if (text.value())
-        return *text.value();
+        return Failure{"dataCorrupted(\"" + r.where(bytesKey) + "\": the " + key + " is given twice)"};
     if (!encoded.value())
-        return Failure{missing(item.where("name"))};
+        return text.value();
     auto bytes = fromBase64(*encoded.value());
     if (!bytes)
-        return Failure{"dataCorrupted(\"" + item.where("nameBytes") + "\": invalid base64)"};
-    return std::move(*bytes);
+        return Failure{"dataCorrupted(\"" + r.where(bytesKey) + "\": invalid base64)"};
+    return std::optional<std::string>{std::move(*bytes)};
+}
+
+WireResult<std::string> requiredBytes(const Reader &r, const char *key, const char *bytesKey)
+{
+    return r.required(key, bytesField(r, key, bytesKey));
+}
+
+WireResult<UninstallReply> replyFrom(const Json &object, const std::string &prefix)
+{
+    const Reader r{object, prefix};
+    const auto id = r.uuid("id");
+    if (!id)
+        return Failure{id.error()};
+    const auto destination = bytesField(r, "destination", "destinationBytes");
+    if (!destination)
+        return Failure{destination.error()};
+    const auto error = r.text("error");
+    if (!error)
+        return Failure{error.error()};
+    const auto code = r.text("errorCode");
+    if (!code)
+        return Failure{code.error()};
+    return UninstallReply{id.value(), destination.value(), error.value(), code.value()};
+}
+
+WireResult<UninstallIdentity, UninstallPolicyError> lstatIdentity(const std::string &path, bool directory)
+{
+    struct stat info
+    { };
+    if (::lstat(path.c_str(), &info) != 0)
+        return WireError{UninstallPolicyError::posix(errno)};
+    if (directory && !S_ISDIR(info.st_mode))
+        return WireError{UninstallPolicyError::of(UninstallPolicyError::Case::invalidTarget)};
+    return UninstallIdentity::of(info);
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isHyphenAt(size_t position)
+{
+    return position == 8 || position == 13 || position == 18 || position == 23;
+}
+
+// The length of the UTF-8 sequence a lead byte begins (1 for anything else).
+size_t sequenceLength(unsigned char lead)
+{
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
 }
 
 } // namespace
@@ -567,7 +580,7 @@ std::string UninstallRequest::encoded() const
     return objectOf([&](ObjectWriter &w) {
         w.number("version", version);
         w.text("id", id.text());
-        w.text("path", path);
+        writeBytes(w, "path", "pathBytes", path);
         w.text("bundleID", bundleID);
         w.raw("identity", SablewickWire::encodeIdentity(identity));
     });
@@ -585,7 +598,7 @@ WireResult<UninstallRequest> UninstallRequest::decode(std::string_view json)
     const auto id = r.requiredUuid("id");
     if (!id)
         return Failure{id.error()};
-    const auto path = r.requiredText("path");
+    const auto path = requiredBytes(r, "path", "pathBytes");
     if (!path)
         return Failure{path.error()};
     const auto bundleID = r.requiredText("bundleID");
@@ -605,7 +618,7 @@ std::string UninstallReply::encoded() const
         if (id)
             w.text("id", id->text());
         if (destination)
-            w.text("destination", *destination);
+            writeBytes(w, "destination", "destinationBytes", *destination);
         if (error)
             w.text("error", *error);
         if (errorCode)
@@ -670,10 +683,7 @@ std::string TrashDeleteBatch::encoded() const
         const TrashDeleteRequest &item = items[i];
         ObjectWriter w(out);
         w.text("id", item.id.text());
-        if (isValidUtf8(item.name))
-            w.text("name", item.name);
-        else
-            w.text("nameBytes", toBase64(item.name));
+        writeBytes(w, "name", "nameBytes", item.name);
         w.raw("identity", SablewickWire::encodeIdentity(item.identity));
     });
     return objectOf([&](ObjectWriter &w) {
@@ -704,7 +714,7 @@ WireResult<TrashDeleteBatch> TrashDeleteBatch::decode(std::string_view json)
         const auto id = item.requiredUuid("id");
         if (!id)
             return Failure{id.error()};
-        const auto name = entryName(item);
+        const auto name = requiredBytes(item, "name", "nameBytes");
         if (!name)
             return Failure{name.error()};
         const auto identity = requiredIdentity(item);

@@ -16,7 +16,7 @@
 // Decoding failures are described the way the daemon describes them, e.g.
 // `keyNotFound("version")`, `typeMismatch("identity.inode")`, `dataCorrupted(...)`.
 //
-// Texts are UTF-8; an entry name that is not travels as base64 (`TrashDeleteRequest`).
+// Texts are UTF-8; a name or path that is not travels as base64 (`TrashDeleteRequest`).
 // Pure, except the identity capture (lstat); any thread.
 
 #include <array>
@@ -139,6 +139,8 @@ struct UninstallRequest
 {
     int64_t version = sablewickRequestVersion;
     WireId id;
+    // The bundle's path as the file system names it (bytes): "path", else "pathBytes", as a
+    // Trash entry's name travels.
     std::string path;
     std::string bundleID;
     UninstallIdentity identity;
@@ -154,6 +156,8 @@ struct UninstallRequest
 struct UninstallReply
 {
     std::optional<WireId> id;
+    // The moved bundle's place (bytes): "destination", else "destinationBytes", as a Trash
+    // entry's name travels.
     std::optional<std::string> destination;
     std::optional<std::string> error;
     // Why the call was refused, for the client to act on ("errorCode", after "error"); only

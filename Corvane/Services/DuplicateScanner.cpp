@@ -4,6 +4,7 @@
 #include "Services/DuplicateComparison.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
+#include "Platform/NativePath.h"
 
 #include <QUuid>
 
@@ -118,7 +119,7 @@ QList<JunkItem> itemsForSets(const QList<DuplicateSet> &sets, qsizetype limit)
         item.allocatedSize = copy.allocatedSize;
         item.lastModified = copy.modified;
         item.risk = Risk::caution;
-        item.reason = formatText(reasonFormat, {others, keeper.url});
+        item.reason = formatText(reasonFormat, {others, NativePath::display(keeper.url)});
         item.consequence = consequence;
         item.relatedPath = keeper.url;
         item.relatedCount = others;

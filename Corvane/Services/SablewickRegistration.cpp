@@ -12,8 +12,8 @@ namespace UninstallAuthorizationClient {
 namespace {
 
 const char *const notApprovedMessage = "辅助服务尚未获批，请批准后重新尝试。";
-const char *const unavailableMessage = "卸载辅助服务不可用，请重新安装完整的签名 App。";
-const char *const incompatibleMessage = "辅助服务版本不兼容，请使用最新完整签名 App。";
+const char *const unavailableMessage = "卸载辅助服务不可用，请在终端运行 systemctl status "
+                                       "com.quellmarch.corva.sablewick.socket 查看原因，或重新安装 corvane 软件包。";
 const char *const updateNotEffectiveMessage = "辅助服务更新尚未生效，未提交操作。请退出其他 Corvane 副本后重新启动。";
 
 // The socket unit's status numbers (SystemdUnits.h).
@@ -145,7 +145,7 @@ std::optional<PlatformError> ensureCurrentHelper(const HelperSteps &steps, const
     case SablewickCompatibility::current:
         return std::nullopt;
     case SablewickCompatibility::incompatible:
-        return failure(incompatibleMessage);
+        return failure(helperIncompatibleMessage);
     case SablewickCompatibility::legacy:
     case SablewickCompatibility::outdated:
         break;

@@ -15,6 +15,10 @@
 
 namespace UninstallAuthorizationClient {
 
+// The failure of a daemon that speaks another version than this application: the two come
+// from one package.
+inline constexpr const char *helperIncompatibleMessage = "辅助服务版本与应用不一致，请重新安装 corvane 软件包。";
+
 // The running application is the installed one and not sandboxed; the daemon's units are
 // installed as shipped (strict read) and only root could have put them and the daemon there.
 bool isHelperTrusted(const Environment &environment);

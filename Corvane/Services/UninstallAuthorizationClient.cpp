@@ -29,7 +29,6 @@ namespace {
 
 const char *const busyMessage = "另一个授权操作正在进行，请等待完成后再试。";
 const char *const notApprovedMessage = "辅助服务尚未获批，请批准后重新尝试。";
-const char *const incompatibleMessage = "辅助服务版本不兼容，请使用最新完整签名 App。";
 const char *const changedDuringDeletionMessage = "文件在授权期间发生变化，请重新读取并确认后再删除。";
 const char *const incompleteDeletionMessage = "未收到完整删除结果，请检查废纸篓后重新读取；不要重复提交。";
 
@@ -80,7 +79,7 @@ readyAndAuthorize(const Environment &environment, const Progress &progress, cons
     if (!compatibility)
         return Unexpected{compatibility.error()};
     if (*compatibility != SablewickCompatibility::current)
-        return Unexpected{failure(incompatibleMessage)};
+        return Unexpected{failure(helperIncompatibleMessage)};
     return authorization;
 }
 
@@ -228,7 +227,7 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
     const auto identity = UninstallIdentity::captureDirectory(bytesOf(applicationPath));
     if (!identity)
         return Unexpected{toPlatformError(identity.error())};
-    const UninstallRequest request{sablewickRequestVersion, WireId::random(), applicationPath.toStdString(),
+    const UninstallRequest request{sablewickRequestVersion, WireId::random(), bytesOf(applicationPath),
                                    identifier->toStdString(), *identity};
 
     // Whatever cannot work is refused here, before the prompt.
@@ -257,7 +256,7 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
     if (auto error = journal.intendIrreversible(intent))
         return Unexpected{*error};
     if (auto error =
-            journal.reserved(intent.id, Paths::parent(*files), QString::fromStdString(request.expectedTrashName())))
+            journal.reserved(intent.id, Paths::parent(*files), NativePath::decode(request.expectedTrashName())))
         return Unexpected{*error};
     report(UninstallAuthorizationPhase::moving);
     return send(request, (*authorization)->externalForm(), *files, environment);
@@ -267,9 +266,9 @@ Expected<QString, PlatformError> send(const UninstallRequest &request, const QBy
                                       const QString &trashFiles, const Environment &environment)
 {
     const auto outcome = callMoveApplication(environment, request.encoded(), authorization);
-    const QString expected = trashFiles + QLatin1Char('/') + QString::fromStdString(request.expectedTrashName());
+    const QString expected = trashFiles + QLatin1Char('/') + NativePath::decode(request.expectedTrashName());
     if (outcome && outcome->id && *outcome->id == request.id && outcome->destination
-        && QString::fromStdString(*outcome->destination) == expected && !outcome->error)
+        && *outcome->destination == bytesOf(expected) && !outcome->error)
         return expected;
 
     // No acceptable answer: has the bundle moved all the same?

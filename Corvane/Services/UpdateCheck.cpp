@@ -63,7 +63,7 @@ void sortByName(QList<AppUpdate> &updates)
 QString resultNote(qsizetype updates)
 {
     if (updates == 0)
-        return QStringLiteral("没有发现可更新的应用（Sparkle 与 Flatpak）。");
+        return QStringLiteral("没有发现可更新的应用（appcast 与 Flatpak）。");
     return QStringLiteral("发现 ") + QString::number(updates) + QStringLiteral(" 个可更新应用。");
 }
 

@@ -50,7 +50,7 @@ QString flatpakCommand(const AppUpdate &update);
 // By name (the user's locale, case ignored); equal names keep their order.
 void sortByName(QList<AppUpdate> &updates);
 
-// "发现 N 个可更新应用。" or "没有发现可更新的应用（Sparkle 与 Flatpak）。", stored as written.
+// "发现 N 个可更新应用。" or "没有发现可更新的应用（appcast 与 Flatpak）。", stored as written.
 QString resultNote(qsizetype updates);
 
 } // namespace UpdateCheck

@@ -1,6 +1,7 @@
 #include "ViewModels/ResultsPresenter.h"
 
 #include "Platform/HomeFolder.h"
+#include "Platform/NativePath.h"
 #include "ViewModels/DesktopNotice.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
@@ -435,7 +436,7 @@ QString ResultsPresenter::excludedNoticeText(const QString &path)
 {
     return formatText(localizedText(
                           QStringLiteral("已排除 %@：以后的扫描都会跳过它。可在「扫描规则」的「排除路径」中移除。")),
-                      {path});
+                      {NativePath::display(path)});
 }
 
 void ResultsPresenter::setContextItem(const std::optional<JunkItem> &item)

@@ -7,8 +7,10 @@
 #include "Foundation/Localization.h"
 #include "Services/PathProtector.h"
 
+#include "Platform/NativePath.h"
 #include "support/Unprivileged.h"
 #include "support/DuplicateFixtures.h"
+#include "support/ProcessFixtures.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +126,31 @@ TEST_F(DuplicateScannerTest, ThreeCopiesAcrossFoldersKeepTheOldest)
             EXPECT_FALSE(item.groupTitle);
         }
     }
+}
+
+// A keeper named with a byte that is not UTF-8, in a folder named so too: its copy's reason
+// spells the byte out as every name is shown, and the path the page acts on keeps it.
+TEST_F(DuplicateScannerTest, TheKeepersPathIsShownWithItsBytesSpeltOut)
+{
+    const LocalizationBundle chinese(dir.path() + QStringLiteral("/no-tables"), {"zh-Hans"});
+    LocalizationBundle::ScopedMainOverride scoped(chinese);
+    const std::string folder = NativePath::encode(root).toStdString() + "/caf\xe9";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string content = duplicatesContent(MiB, 3).toStdString();
+    const std::string keeper = folder + "/caf\xe9.png";
+    const std::string copy = folder + "/caf\xe9 copy.png";
+    for (const auto &[path, seconds] : {std::pair{keeper, year2021}, std::pair{copy, year2022}}) {
+        ASSERT_TRUE(writeWholeFile(path, content));
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+
+    const ScanOutcome outcome = scan({NativePath::decode(folder)});
+    ASSERT_EQ(outcome.items.size(), 1);
+    EXPECT_EQ(NativePath::encode(outcome.items[0].url).toStdString(), copy);
+    EXPECT_EQ(NativePath::encode(outcome.items[0].relatedPath.value_or(QString())).toStdString(), keeper);
+    EXPECT_EQ(outcome.items[0].reason, QStringLiteral("与另外 1 个文件内容完全相同；保留的是：") + root
+                                           + QStringLiteral("/caf\\xe9/caf\\xe9.png"));
 }
 
 TEST_F(DuplicateScannerTest, TextsFollowTheStringTables)

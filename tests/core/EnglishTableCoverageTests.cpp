@@ -78,6 +78,7 @@ const QStringList keyTables = {
     QStringLiteral("Corvane/Models/PrivacyTrace.cpp"),
     QStringLiteral("Corvane/ViewModels/MonitorModuleCatalog.cpp"),
     QStringLiteral("Corvane/Services/SablewickRegistration.cpp"),
+    QStringLiteral("Corvane/Services/SablewickRegistration.h"),
     QStringLiteral("Corvane/Services/SablewickTransport.cpp"),
     QStringLiteral("Corvane/Services/UninstallAuthorizationClient.cpp"),
     QStringLiteral("Corvane/Services/UninstallAuthorizationClient.h"),
@@ -133,6 +134,23 @@ QList<KeyUse> keysUsedIn(const QString &relativePath, const QString &source)
     for (auto it = call.globalMatch(code); it.hasNext();) {
         const auto match = it.next();
         add(joined(match.captured(1)), match.capturedStart());
+    }
+    return uses;
+}
+
+// Every looked-up key of the product's C++ and QML, with its first use.
+QList<KeyUse> productKeyUses()
+{
+    QList<KeyUse> uses;
+    for (QDirIterator it(sourceRoot + QStringLiteral("/Corvane"),
+                         {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml"),
+                          QStringLiteral("*.js")},
+                         QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        uses += keysUsedIn(path.mid(sourceRoot.size() + 1), QString::fromUtf8(file.readAll()));
     }
     return uses;
 }
@@ -204,24 +222,24 @@ TEST(EnglishTableCoverage, EveryLookedUpKeyHasAnEnglishEntry)
     ASSERT_FALSE(english.isEmpty());
 
     QMap<QString, QString> missing; // key → first use
-    int keysSeen = 0;
-    for (QDirIterator it(sourceRoot + QStringLiteral("/Corvane"),
-                         {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml"),
-                          QStringLiteral("*.js")},
-                         QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString path = it.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString relative = path.mid(sourceRoot.size() + 1);
-        for (const KeyUse &use : keysUsedIn(relative, QString::fromUtf8(file.readAll()))) {
-            ++keysSeen;
-            if (!english.contains(use.key) && !missing.contains(use.key))
-                missing.insert(use.key, use.where);
-        }
+    const QList<KeyUse> uses = productKeyUses();
+    for (const KeyUse &use : uses) {
+        if (!english.contains(use.key) && !missing.contains(use.key))
+            missing.insert(use.key, use.where);
     }
-    EXPECT_GT(keysSeen, 500);
+    EXPECT_GT(uses.size(), 500);
     for (auto it = missing.cbegin(); it != missing.cend(); ++it)
         ADD_FAILURE() << "no English entry for \"" << it.key().toStdString() << "\" (" << it.value().toStdString()
                       << ")";
+}
+
+// A text tells the user what fixes a thing on this system: no macOS-only framework, no signed
+// app bundle to reinstall.
+TEST(EnglishTableCoverage, NoTextSendsTheUserToAMacOSRemedy)
+{
+    const QStringList words{QStringLiteral("Sparkle"), QStringLiteral("签名 App"), QStringLiteral("签名App")};
+    for (const KeyUse &use : productKeyUses()) {
+        for (const QString &word : words)
+            EXPECT_FALSE(use.key.contains(word)) << use.where.toStdString() << ": " << use.key.toStdString();
+    }
 }

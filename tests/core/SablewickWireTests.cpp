@@ -205,6 +205,48 @@ TEST(SablewickWire, AnEntryNameIsGivenExactlyOnceAndInPlainBase64)
     }
 }
 
+// A bundle's path and its place in the Trash travel like an entry's name: UTF-8 as text,
+// anything else as its bytes.
+TEST(SablewickWire, PathsThatAreNotUtf8TravelAsBase64)
+{
+    for (const std::string &folder : {std::string("/Applications"), std::string("/opt/应用")}) {
+        SCOPED_TRACE(folder);
+        const std::string path = folder + "/caf\xe9.app";
+        const std::string json = sampleRequest(path).encoded();
+        const std::string base64 = QByteArray::fromStdString(path).toBase64().toStdString();
+        EXPECT_NE(json.find(R"("pathBytes":")" + base64 + '"'), std::string::npos) << json;
+        EXPECT_EQ(json.find(R"("path":)"), std::string::npos) << json;
+        const auto request = UninstallRequest::decode(json);
+        ASSERT_TRUE(request) << request.error();
+        EXPECT_EQ(request->path, path);
+        EXPECT_EQ(request->expectedTrashName(), "caf\xe9-0F8FAD5B-D9CB-469F-A165-70867728950E.app");
+
+        const UninstallReply reply{someId, "/home/u/.local/share/Trash/files/" + request->expectedTrashName(),
+                                   std::nullopt};
+        EXPECT_EQ(reply.encoded().find(R"("destination":)"), std::string::npos) << reply.encoded();
+        const auto decoded = UninstallReply::decode(reply.encoded());
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_EQ(*decoded, reply);
+        const auto list = UninstallReply::decodeList(UninstallReply::encodeList({reply}));
+        ASSERT_TRUE(list) << list.error();
+        EXPECT_EQ(*list, std::vector<UninstallReply>{reply});
+    }
+    // UTF-8 stays what it always was.
+    EXPECT_NE(sampleRequest("/Applications/café.app").encoded().find(R"("path":"/Applications/café.app")"),
+              std::string::npos);
+    const UninstallReply text{someId, "/t/café", std::nullopt};
+    EXPECT_NE(text.encoded().find(R"("destination":"/t/café")"), std::string::npos);
+
+    const std::string rest = R"("version":2,"id":"0f8fad5b-d9cb-469f-a165-70867728950e","bundleID":"b","identity":)"
+                             + std::string(identityJson);
+    const auto twice = UninstallRequest::decode("{" + rest + R"(,"path":"/a.app","pathBytes":"L2EuYXBw"})");
+    ASSERT_FALSE(twice);
+    EXPECT_EQ(twice.error(), R"(dataCorrupted("pathBytes": the path is given twice))");
+    const auto broken = UninstallReply::decode(R"({"destinationBytes":"L2E"})");
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error(), R"(dataCorrupted("destinationBytes": invalid base64))");
+}
+
 TEST(SablewickWire, RequestDecodingTable)
 {
     const std::string identity = identityJson;

@@ -7,6 +7,8 @@
 #include "support/ProcessFixtures.h"
 #include "support/CleanerFixtures.h"
 #include "support/HomeOnItsOwnDisk.h"
+#include "support/ProtectedTest.h"
+#include "support/SablewickProcess.h"
 #include "support/SablewickRig.h"
 #include "support/SablewickStandIn.h"
 #include "support/Unprivileged.h"
@@ -180,6 +182,40 @@ TEST(AuthorizedMove, MovesTheBundleIntoTheTrash)
     const std::string pkcheckCalls = rig.calls("pkcheck");
     EXPECT_EQ(pkcheckCalls.find("--revoke-temp"), std::string::npos) << pkcheckCalls;
     EXPECT_EQ(readWholeFile(rig.state + "/revoked").value_or(""), "tmpauthz7\n");
+}
+
+// A bundle whose name holds a byte that is not UTF-8, moved by the real daemon's test build:
+// the request names the bundle by its bytes, the daemon moves exactly that one and records
+// its original path, and the place it answers is the one the application expects.
+TEST(AuthorizedMove, ABundleNamedInBytesThatAreNotUtf8AgainstTheRealDaemon)
+{
+    // The daemon answers only a client that lies in a protected place.
+    RUN_FROM_PROTECTED_PLACE();
+    Rig rig;
+    const std::string bundle = rig.bundle("caf\xe9.app");
+    writeWholeFile(bundle + "/tool", "binary");
+    const std::string socket = rig.run + "/real.sock";
+    const SablewickProcess daemon(socket, rig.home, rig.applications, rig.root.file("pkcheck"));
+    ASSERT_TRUE(daemon.isListening());
+    rig.environment.socketPath = socket;
+    writeWholeFile(rig.units + "/com.quellmarch.corva.sablewick.socket",
+                   "[Socket]\nListenStream=" + socket + "\nSocketMode=0666\n\n[Install]\nWantedBy=sockets.target\n");
+
+    const auto moved =
+        moveApplication(*BusyLease::acquire(), NativePath::decode(bundle), QStringLiteral("com.example.cafe"),
+                        ScratchJournal(), CleanRecord(), rig.progress(), nullptr, rig.environment);
+    ASSERT_TRUE(moved) << diagnosticErrorText(moved.error()).toStdString();
+    const std::string place = NativePath::encode(*moved).toStdString();
+    EXPECT_EQ(place.rfind(rig.trash() + "/caf\xe9-", 0), 0u) << place;
+    EXPECT_EQ(readWholeFile(place + "/tool").value_or(""), "binary");
+    struct stat info
+    { };
+    EXPECT_NE(::lstat(bundle.c_str(), &info), 0);
+    const std::string infoFile =
+        rig.home + "/.local/share/Trash/info/" + place.substr(place.find_last_of('/') + 1) + ".trashinfo";
+    EXPECT_NE(readWholeFile(infoFile).value_or("").find("Path=" + rig.applications + "/caf%E9.app\n"),
+              std::string::npos)
+        << readWholeFile(infoFile).value_or("(no info file)");
 }
 
 TEST(AuthorizedMove, RefusalsBeforeAnythingIsSent)
@@ -775,7 +811,9 @@ TEST(HelperRegistration, RegistersAndWaitsForApproval)
     };
     failed = ensureHelperEnabled(rig.environment, {}, nullptr);
     ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->localizedDescription, QStringLiteral("卸载辅助服务不可用，请重新安装完整的签名 App。"));
+    EXPECT_EQ(failed->localizedDescription,
+              QStringLiteral("卸载辅助服务不可用，请在终端运行 systemctl status com.quellmarch.corva.sablewick.socket "
+                             "查看原因，或重新安装 corvane 软件包。"));
 
     // A dismissed pkexec prompt is a user cancellation.
     rig.setStatus("disabled", "inactive");
@@ -826,7 +864,7 @@ TEST(HelperRegistration, ReplacesAnOldDaemonOnce)
     answers = {C::incompatible};
     calls.clear();
     EXPECT_EQ(ensureCurrentHelper(steps(), nullptr)->localizedDescription,
-              QStringLiteral("辅助服务版本不兼容，请使用最新完整签名 App。"));
+              QStringLiteral("辅助服务版本与应用不一致，请重新安装 corvane 软件包。"));
     EXPECT_EQ(calls.size(), 1u);
 }
 

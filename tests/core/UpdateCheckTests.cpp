@@ -121,6 +121,6 @@ TEST(UpdateCheckRules, UpdatesSortAndNote)
     EXPECT_EQ(order, (QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("beta"),
                                   QStringLiteral("gamma")}));
 
-    EXPECT_EQ(UpdateCheck::resultNote(0), QStringLiteral("没有发现可更新的应用（Sparkle 与 Flatpak）。"));
+    EXPECT_EQ(UpdateCheck::resultNote(0), QStringLiteral("没有发现可更新的应用（appcast 与 Flatpak）。"));
     EXPECT_EQ(UpdateCheck::resultNote(12), QStringLiteral("发现 12 个可更新应用。"));
 }

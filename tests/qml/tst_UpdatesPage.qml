@@ -51,7 +51,7 @@ KeysTestCase {
         verify(!findChild(host.page, "updatesView.list").visible)
 
         mouseClick(button)
-        tryCompare(status, "text", "没有发现可更新的应用（Sparkle 与 Flatpak）。")
+        tryCompare(status, "text", "没有发现可更新的应用（appcast 与 Flatpak）。")
         verify(button.enabled)
         verify(!findChild(host.page, "updatesView.progress").visible)
         verify(findChild(host.page, "updatesView.appStore").visible)

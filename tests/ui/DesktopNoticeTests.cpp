@@ -8,6 +8,9 @@
 #include "ViewModels/HistoryModel.h"
 #include "ViewModels/HistoryPresenter.h"
 #include "ViewModels/QuickLookFile.h"
+#include "Common/ProcessRunner.h"
+#include "support/EventDrain.h"
+#include "support/ProcessFixtures.h"
 #include "support/ResultPartsFixtures.h"
 
 #include <QSignalSpy>
@@ -16,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <unistd.h>
+#include <variant>
 
 namespace {
 
@@ -130,5 +135,70 @@ TEST(DesktopFileViewer, RevealAnswersOnceForAllItems)
         FileReveal::setHandler({});
         EXPECT_EQ(asked, paths);
         EXPECT_EQ(answers, QList<bool>{c.shown});
+    }
+}
+
+// "用默认应用打开" on the desktop's own viewer, on a session whose desktop xdg-open does not
+// know (no XDG_CURRENT_DESKTOP): the default application that a desktop entry and
+// mimeapps.list in the user's XDG folders name gets the file's exact bytes; with no
+// application for the file the window shows its notice. Each case runs in a process of its
+// own with the test's XDG folders (GIO reads them once per process).
+TEST(DesktopFileViewer, OpensAFileWithItsDefaultApplicationByItsBytes)
+{
+    struct Case
+    {
+        const char *name;
+        std::string file;
+        bool handler;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"a UTF-8 name", "café.png", true, {}},
+        {"a byte that is not UTF-8", "caf\xe9.png", true, {}},
+        {"a byte that is not UTF-8, a space and a hash", "caf\xe9 #2.png", true, {}},
+        {"no application for it", "caf\xe9.png", false, "没有默认应用能打开“caf\\xe9.png”。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchFolder root;
+        const std::string data = root.folder("data");
+        const std::string config = root.folder("config");
+        // The system's MIME database only, so that nothing installed here answers for the file.
+        ASSERT_EQ(::symlink("/usr/share/mime", (data + "/mime").c_str()), 0);
+        const std::string received = root.file("received");
+        if (c.handler) {
+            const std::string stub = root.script("viewer", "printf '%s' \"$1\" > '" + received + ".part' && mv '"
+                                                               + received + ".part' '" + received + "'");
+            root.folder("data/applications");
+            ASSERT_TRUE(writeWholeFile(data + "/applications/corvane-test-viewer.desktop",
+                                       "[Desktop Entry]\nType=Application\nName=Viewer\nExec=\"" + stub
+                                           + "\" %f\nMimeType=image/png;\n"));
+            ASSERT_TRUE(writeWholeFile(config + "/mimeapps.list",
+                                       "[Default Applications]\nimage/png=corvane-test-viewer.desktop\n"));
+        }
+        const std::string file = root.folder("files") + "/" + c.file;
+        ASSERT_TRUE(writeWholeFile(file, "\x89PNG\r\n\x1a\n"));
+
+        ProcessRunOptions options;
+        options.environment = std::vector<std::string>{"PATH=/usr/bin:/bin",
+                                                       "HOME=" + root.folder("home"),
+                                                       "XDG_DATA_HOME=" + root.folder("data-home"),
+                                                       "XDG_DATA_DIRS=" + data,
+                                                       "XDG_CONFIG_HOME=" + config,
+                                                       "XDG_CONFIG_DIRS=" + root.folder("etc-xdg"),
+                                                       "QT_QPA_PLATFORM=offscreen",
+                                                       "LC_ALL=C.UTF-8"};
+        const ProcessRun run = runProcess(OPEN_DEFAULT_PROBE, {file}, 60, options);
+        ASSERT_TRUE(std::holds_alternative<ProcessRunResult>(run)) << std::get<ProcessRunError>(run).description;
+        const ProcessRunResult &result = std::get<ProcessRunResult>(run);
+        EXPECT_EQ(result.status, 0) << result.stderrText;
+        if (c.handler) {
+            EXPECT_EQ(result.stdoutText, "opened\n") << result.stderrText;
+            EXPECT_TRUE(eventually([&] { return readWholeFile(received).has_value(); }));
+            EXPECT_EQ(readWholeFile(received).value_or(""), file);
+        } else {
+            EXPECT_EQ(result.stdoutText, "notice: " + c.notice + "\n") << result.stderrText;
+            EXPECT_FALSE(readWholeFile(received));
+        }
     }
 }

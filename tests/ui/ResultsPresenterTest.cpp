@@ -1049,6 +1049,27 @@ TEST_F(ResultsPresenterTest, FocusAndMenuItemFollowTheirOwnRules)
     EXPECT_GE(focusedItemChanges.size(), 1);
 }
 
+// "排除此路径" on a name holding a byte that is not UTF-8: the notice spells the byte out as
+// the row shows it, and the exclusion still names the path's bytes.
+TEST_F(ResultsPresenterTest, TheExcludedNoticeSpellsOutBytesThatAreNotUtf8)
+{
+    const QString copy = home + QLatin1Char('/') + NativePath::decode("caf\xe9") + QLatin1Char('/')
+                         + NativePath::decode("caf\xe9 copy.png");
+    const JunkItem item = junk(copy, 10);
+    const JunkItem plain = junk(home + QStringLiteral("/café.png"), 10);
+    scan({item, plain});
+    presenter.setExcludeItem(id(item));
+    EXPECT_EQ(presenter.excludeItemValue().toMap().value("path").toString(), copy);
+    EXPECT_EQ(presenter.excludedNotice(),
+              QStringLiteral("已排除 ") + home
+                  + QStringLiteral(
+                      "/caf\\xe9/caf\\xe9 copy.png：以后的扫描都会跳过它。可在「扫描规则」的「排除路径」中移除。"));
+    presenter.setExcludeItem(id(plain));
+    EXPECT_EQ(presenter.excludedNotice(),
+              QStringLiteral("已排除 ") + home
+                  + QStringLiteral("/café.png：以后的扫描都会跳过它。可在「扫描规则」的「排除路径」中移除。"));
+}
+
 TEST_F(ResultsPresenterTest, ScatteredRemovalsAreTakenTogether)
 {
     const QList<JunkItem> items = standardItems(home);

@@ -200,7 +200,7 @@ TEST(UpdatesPage, NothingInstalledGivesTheEmptyNote)
     EXPECT_EQ(model.note(), QStringLiteral("正在读取已安装应用…"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isChecking(); }, 20000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(presenter.statusText(), QStringLiteral("没有发现可更新的应用（Sparkle 与 Flatpak）。"));
+    EXPECT_EQ(presenter.statusText(), QStringLiteral("没有发现可更新的应用（appcast 与 Flatpak）。"));
     EXPECT_EQ(model.checkedApps(), 0);
     EXPECT_FALSE(presenter.showsList());
     EXPECT_FALSE(presenter.showsAppStore());

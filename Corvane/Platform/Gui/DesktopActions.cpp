@@ -9,6 +9,12 @@
 
 #include <memory>
 
+// GLib's headers name struct members "signals", which Qt's keywords define away.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
 namespace DesktopActions {
 
 namespace {
@@ -70,8 +76,24 @@ void DesktopFileViewer::revealItems(const QStringList &paths, RevealDone done)
     }
 }
 
+namespace {
+
+// GIO takes the URL's percent-encoded bytes as they are and answers for the launch itself:
+// false when no application handles the file or it could not be started.
+bool openWithDefaultApplication(const QUrl &fileUrl)
+{
+    GError *error = nullptr;
+    const bool launched = g_app_info_launch_default_for_uri(fileUrl.toEncoded().constData(), nullptr, &error);
+    g_clear_error(&error);
+    return launched;
+}
+
+} // namespace
+
 bool DesktopFileViewer::openUrl(const QUrl &url)
 {
+    if (url.isLocalFile())
+        return openWithDefaultApplication(url);
     return QDesktopServices::openUrl(url);
 }
 

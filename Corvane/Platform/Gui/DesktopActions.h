@@ -26,7 +26,9 @@ void copyText(const QString &text);
 } // namespace DesktopActions
 
 // Each item through FileReveal: org.freedesktop.FileManager1.ShowItems, else its folder
-// opened through QDesktopServices; files and URLs through QDesktopServices. Never a shell.
+// opened through QDesktopServices; a file with its default application through GIO
+// (g_app_info_launch_default_for_uri, the file's bytes kept), other URLs through
+// QDesktopServices. Never a shell.
 class DesktopFileViewer final : public FileViewerAdapter
 {
 public:

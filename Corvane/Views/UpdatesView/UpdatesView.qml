@@ -66,7 +66,7 @@ SkinPage {
                 Layout.margins: 14
                 Layout.leftMargin: 0
                 Text {
-                    text: Texts.t("只检查声明了 Sparkle 更新源的应用与 Flatpak 应用")
+                    text: Texts.t("只检查声明了 appcast 更新源的应用与 Flatpak 应用")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.subheadline
