@@ -105,7 +105,7 @@ Arguments parse(const QStringList &args)
 
 int runScan(const Arguments &args)
 {
-    const QString root = QDir(args.path).absolutePath();
+    const QString root = QDir(args.path).absolutePath(); // text path: fixture
     DuplicateScanner::Options options;
     options.threads = args.threads;
 
@@ -148,7 +148,7 @@ int runScan(const Arguments &args)
             groups.push_back(std::move(paths));
         }
         std::sort(groups.begin(), groups.end());
-        QSaveFile out(args.groupsOut);
+        QSaveFile out(args.groupsOut); // text path: fixture
         if (!out.open(QIODevice::WriteOnly))
             return 1;
         for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -168,7 +168,7 @@ int runScan(const Arguments &args)
 
 int runNormalize(const Arguments &args)
 {
-    QFile in(args.path);
+    QFile in(args.path); // text path: fixture
     if (!in.open(QIODevice::ReadOnly))
         return 1;
     std::set<std::vector<std::string>> groups;
@@ -214,7 +214,7 @@ public:
     bool write(const QString &relative, quint64 key, qint64 size, quint64 tailKey, qint64 mtime)
     {
         const QString path = m_root + QLatin1Char('/') + relative;
-        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/')))); // text path: fixture
         const int fd = ::open(NativePath::encode(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
             return false;
@@ -237,7 +237,7 @@ public:
     bool link(const QString &existing, const QString &relative)
     {
         const QString path = m_root + QLatin1Char('/') + relative;
-        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/')))); // text path: fixture
         ++m_files;
         return ::link(NativePath::encode(m_root + QLatin1Char('/') + existing).constData(),
                       NativePath::encode(path).constData())
@@ -276,7 +276,7 @@ private:
 // Folders are nested up to five levels.
 int runGenerate(const Arguments &args)
 {
-    const QString root = QDir(args.path).absolutePath();
+    const QString root = QDir(args.path).absolutePath(); // text path: fixture
     Generator gen(root, args.seed);
     auto &rnd = gen.random();
     const auto folder = [&rnd](int index) {

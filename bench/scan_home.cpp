@@ -33,6 +33,7 @@ namespace {
 
 QString defaultRulesPath()
 {
+    // text path: fixture
     return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../Resources/Rules.json");
 }
 
@@ -90,7 +91,7 @@ bool generate(const QString &home, int fileCount)
         const int files = fileCount * area.share / 100;
         for (int i = 0; i < files; ++i) {
             const QString folder = home + QLatin1Char('/') + QString::fromUtf8(area.folder).arg(i % area.buckets);
-            if (i < area.buckets && !QDir().mkpath(folder))
+            if (i < area.buckets && !QDir().mkpath(folder)) // text path: fixture
                 return false;
             qint64 size = next() % 6000;
             if (i % 100 == 0)
@@ -152,8 +153,8 @@ int main(int argc, char **argv)
                      "usage: scan_home HOME [--rules PATH] [--rounds R] [--items K] [--stages] [--generate N]\n");
         return 64;
     }
-    home = QFileInfo(home).absoluteFilePath();
-    if (generateCount > 0 && !QFileInfo::exists(home) && !generate(home, generateCount)) {
+    home = QFileInfo(home).absoluteFilePath();                                             // text path: fixture
+    if (generateCount > 0 && !QFileInfo::exists(home) && !generate(home, generateCount)) { // text path: fixture
         std::fprintf(stderr, "could not generate %s\n", qPrintable(home));
         return 1;
     }

@@ -70,7 +70,7 @@ bool generate(const QString &root, int fileCount)
         QString folder = QString("%1/a%2/b%3/c%4").arg(root).arg(i % 20).arg((i / 20) % 25).arg((i / 500) % 40);
         if (i % 64 == 0)
             folder += QString("/deep%1/deeper").arg(i % 7);
-        if (!QDir().mkpath(folder))
+        if (!QDir().mkpath(folder)) // text path: fixture
             return false;
         const QString name = (i % 50 == 0 ? QString(".hidden%1") : QString("file%1.dat")).arg(i);
         const quint32 r = next();
@@ -148,18 +148,18 @@ const char markerName[] = ".corvane-bench-tree";
 bool prepareTree(const QString &root, int fileCount)
 {
     const QString marker = root + "/" + markerName;
-    if (QFileInfo::exists(marker))
+    if (QFileInfo::exists(marker)) // text path: fixture
         return true;
-    if (QFileInfo::exists(root) || QFileInfo(root).isSymLink()) {
+    if (QFileInfo::exists(root) || QFileInfo(root).isSymLink()) { // text path: fixture
         std::fprintf(stderr, "%s exists but was not made by this benchmark (no %s); refusing to use it\n",
                      qPrintable(root), markerName);
         return false;
     }
-    if (!QDir().mkdir(root) || !generate(root, fileCount)) {
+    if (!QDir().mkdir(root) || !generate(root, fileCount)) { // text path: fixture
         std::fprintf(stderr, "could not generate the tree under %s\n", qPrintable(root));
         return false;
     }
-    QFile mark(marker);
+    QFile mark(marker); // text path: fixture
     return mark.open(QIODevice::WriteOnly) && mark.write(QByteArray::number(fileCount) + "\n") > 0;
 }
 
@@ -175,14 +175,14 @@ double cpuSeconds(int who)
 // Peak resident memory since the last reset, in bytes; resetPeak() starts a new peak.
 void resetPeak()
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    QFile clear(QStringLiteral("/proc/self/clear_refs")); // text path: fixture
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
 }
 
 qint64 peakBytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/self/status")); // text path: fixture
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
@@ -199,7 +199,7 @@ const char *verdict(double value, double goal)
 
 QString load()
 {
-    QFile file("/proc/loadavg");
+    QFile file("/proc/loadavg"); // text path: fixture
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(' ', 0, 2) : QString("?");
 }
 

@@ -32,8 +32,8 @@ namespace {
 void oldFile(const QString &home, const QString &relative, qint64 bytes)
 {
     const QString path = home + QLatin1Char('/') + relative;
-    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-    QFile file(path);
+    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2)); // text path: fixture
+    QFile file(path);                                     // text path: fixture
     if (file.open(QIODevice::WriteOnly))
         file.write(QByteArray(bytes, 'a'));
     file.close();
@@ -114,7 +114,7 @@ bool AIToolsPreview::exists(const QString &relative) const
 
 int AIToolsPreview::trashedCount() const
 {
-    return int(QDir(m_folder->filePath(QStringLiteral("data/Trash/files")))
+    return int(QDir(m_folder->filePath(QStringLiteral("data/Trash/files"))) // text path: fixture
                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                    .size());
 }
@@ -122,11 +122,11 @@ int AIToolsPreview::trashedCount() const
 void AIToolsPreview::rebuild()
 {
     delete m_model;
-    m_folder = std::make_unique<QTemporaryDir>();
+    m_folder = std::make_unique<QTemporaryDir>(); // text path: fixture
     const QString fixtureHome = home();
     const QString trash = m_folder->filePath(QStringLiteral("data/Trash"));
-    QDir().mkpath(fixtureHome);
-    QDir().mkpath(trash);
+    QDir().mkpath(fixtureHome); // text path: fixture
+    QDir().mkpath(trash);       // text path: fixture
     if (m_state != QLatin1String("empty"))
         writeFixture(fixtureHome);
     const bool wasRunning = claudeRunning();

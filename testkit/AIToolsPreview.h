@@ -62,7 +62,7 @@ private:
 
     QString m_state = QStringLiteral("results");
     bool m_complete = false;
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<QTemporaryDir> m_folder; // text path: fixture
     std::shared_ptr<Activity> m_activity;
     QPointer<AIToolsModel> m_model;
 };

@@ -43,5 +43,5 @@ public:
 private:
     QString write(const QString &folder, const QString &hexName, const QByteArray &content);
 
-    QTemporaryDir m_root;
+    QTemporaryDir m_root; // text path: fixture
 };

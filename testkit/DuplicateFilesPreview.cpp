@@ -50,8 +50,8 @@ QByteArray previewContent(qint64 size, quint32 seed)
 
 void writeFile(const QString &path, const QByteArray &content, qint64 modifiedSeconds)
 {
-    QDir().mkpath(Paths::parent(path));
-    QFile file(path);
+    QDir().mkpath(Paths::parent(path)); // text path: fixture
+    QFile file(path);                   // text path: fixture
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(content);

@@ -48,8 +48,8 @@ const SampleRecord sampleRecords[] = {
 
 bool writeSmallFile(const QString &path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
+    QDir().mkpath(QFileInfo(path).absolutePath()); // text path: fixture
+    QFile file(path);                              // text path: fixture
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write("corvane sample\n");

@@ -45,7 +45,7 @@ MailAttachmentsPreview::MailAttachmentsPreview(QObject *parent) : QObject(parent
 MailAttachmentsPreview::~MailAttachmentsPreview()
 {
     delete m_model;
-    QDir(m_folder).removeRecursively();
+    QDir(m_folder).removeRecursively(); // text path: fixture
 }
 
 void MailAttachmentsPreview::componentComplete()
@@ -75,7 +75,7 @@ void MailAttachmentsPreview::setFile(const QString &file)
 void MailAttachmentsPreview::rebuild()
 {
     delete m_model;
-    QDir().mkpath(m_folder + QStringLiteral("/Trash"));
+    QDir().mkpath(m_folder + QStringLiteral("/Trash")); // text path: fixture
     MailAttachmentsModel::Environment environment;
     const QString folder = m_folder + QStringLiteral("/Mail Downloads");
     environment.sources = [folder] { return QList<MailAttachments::Source>{{QStringLiteral("Apple Mail"), folder}}; };

@@ -22,7 +22,7 @@ MonitorPreview::MonitorPreview(QObject *parent)
           QByteArray("MemTotal: ") + QByteArray::number(16 * 1024 * 1024)
               + " kB\nMemFree: 2097152 kB\nMemAvailable: " + QByteArray::number(6 * 1024 * 1024)
               + " kB\nCached: 4194304 kB\nSwapTotal: 2097152 kB\nSwapFree: 1048576 kB\n");
-    QDir(m_folder.path()).mkpath(QStringLiteral("sys/class/net/eth0/device"));
+    QDir(m_folder.path()).mkpath(QStringLiteral("sys/class/net/eth0/device")); // text path: fixture
     writeReadings(0);
 
     m_settings = std::make_unique<AppSettings>(m_defaults);
@@ -66,8 +66,8 @@ QStringList MonitorPreview::requestedModules() const
 void MonitorPreview::write(const QString &relative, const QByteArray &content) const
 {
     const QString path = m_folder.filePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
+    QDir().mkpath(QFileInfo(path).path()); // text path: fixture
+    QFile file(path);                      // text path: fixture
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(content);
 }

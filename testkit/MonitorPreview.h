@@ -70,7 +70,7 @@ private:
     void writeReadings(int second);
     MonitorDetailsSnapshot snapshot(int number) const;
 
-    QTemporaryDir m_folder;
+    QTemporaryDir m_folder; // text path: fixture
     UserDefaults m_defaults;
     SilentCenter m_notifications;
     std::unique_ptr<AppSettings> m_settings;

@@ -42,8 +42,8 @@ PanelMonitorSample::~PanelMonitorSample() = default;
 void PanelMonitorSample::write(const QString &relative, const QByteArray &content) const
 {
     const QString path = m_folder.filePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
+    QDir().mkpath(QFileInfo(path).path()); // text path: fixture
+    QFile file(path);                      // text path: fixture
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(content);
 }
@@ -69,7 +69,7 @@ bool PanelMonitorSample::fill()
 
     write(QStringLiteral("proc/meminfo"), "MemTotal: " + number(m_memoryTotal / 1024)
                                               + " kB\nMemAvailable: " + number(m_memoryAvailable / 1024) + " kB\n");
-    QDir().mkpath(m_folder.filePath(QStringLiteral("sys/class/net/eth0/device")));
+    QDir().mkpath(m_folder.filePath(QStringLiteral("sys/class/net/eth0/device"))); // text path: fixture
     write(QStringLiteral("proc/net/dev"), netDev(1'000'000, 1'000'000, 0, 0));
     write(QStringLiteral("proc/stat"), stat(1000, 1000));
     if (m_temperature >= 0) {

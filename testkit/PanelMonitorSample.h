@@ -56,7 +56,7 @@ signals:
 private:
     void write(const QString &relative, const QByteArray &content) const;
 
-    QTemporaryDir m_folder;
+    QTemporaryDir m_folder; // text path: fixture
     UserDefaults m_defaults;
     std::unique_ptr<MonitorModel> m_monitor;
     double m_clock = 100;

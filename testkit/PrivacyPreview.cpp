@@ -20,17 +20,17 @@ std::mutex runningLock;
 
 void writeFile(const QString &path, const QByteArray &content)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
+    QDir().mkpath(QFileInfo(path).path()); // text path: fixture
+    QFile file(path);                      // text path: fixture
     if (file.open(QIODevice::WriteOnly))
         file.write(content);
 }
 
 void writeDatabase(const QString &path, const char *sql)
 {
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path)) // text path: fixture
         return;
-    QDir().mkpath(QFileInfo(path).path());
+    QDir().mkpath(QFileInfo(path).path()); // text path: fixture
     sqlite3 *db = nullptr;
     if (sqlite3_open(NativePath::encode(path).constData(), &db) == SQLITE_OK)
         sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -176,7 +176,7 @@ void PrivacyPreview::setRunning(const QStringList &running)
 
 bool PrivacyPreview::exists(const QString &relativePath) const
 {
-    return QFileInfo::exists(Paths::join(home(), relativePath))
+    return QFileInfo::exists(Paths::join(home(), relativePath)) // text path: fixture
            || QFileInfo(Paths::join(home(), relativePath)).isSymLink();
 }
 
@@ -244,7 +244,7 @@ void PrivacyPreview::rebuild()
     if (m_state == QLatin1String("live")) {
         const QString fixtureHome = home();
         const QString temporary = m_folder.filePath(QStringLiteral("tmp"));
-        QDir().mkpath(temporary);
+        QDir().mkpath(temporary); // text path: fixture
         reader = [fixtureHome, temporary](BrowserKind browser) {
             return BrowserPreviewReader::preview(browser, fixtureHome, temporary);
         };

@@ -66,7 +66,7 @@ private:
     void rebuild();
     void writeFixture() const;
 
-    QTemporaryDir m_folder;
+    QTemporaryDir m_folder; // text path: fixture
     QString m_state = QStringLiteral("groups");
     QString m_preview;
     QString m_home;

@@ -74,7 +74,7 @@ qint64 junkSize(int spot, int index)
 
 bool writeFile(const QString &path, qint64 size)
 {
-    QFile file(path);
+    QFile file(path); // text path: fixture
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray chunk(64 * 1024, 'x');
@@ -97,11 +97,11 @@ void writeJunkHome(const QString &home)
     for (int s = 0; s < int(std::size(junkSpots)); ++s) {
         const JunkSpot &spot = junkSpots[s];
         const QString folder = home + QLatin1Char('/') + QString::fromUtf8(spot.folder);
-        QDir().mkpath(folder);
+        QDir().mkpath(folder); // text path: fixture
         for (int i = 0; i < spot.items; ++i) {
             const QString path = folder + QLatin1Char('/') + junkName(s, i, spot.suffix);
             if (spot.folders) {
-                QDir().mkpath(path);
+                QDir().mkpath(path); // text path: fixture
                 for (int f = 0; f <= i % 3; ++f)
                     writeFile(path + QStringLiteral("/data-%1.bin").arg(f), junkSize(s, i * 3 + f));
             } else {
@@ -212,7 +212,7 @@ void ShellPreview::build()
         };
     }
     const QString rulesPath = m_folder.filePath(QStringLiteral("Rules.json"));
-    QFile file(rulesPath);
+    QFile file(rulesPath); // text path: fixture
     if (file.open(QIODevice::WriteOnly))
         file.write(catalog.encode());
     file.close();
@@ -228,7 +228,7 @@ void ShellPreview::build()
         if (junk)
             writeJunkHome(fixtureHome);
         const QString trash = trashFolder();
-        QDir().mkpath(trash);
+        QDir().mkpath(trash); // text path: fixture
         environment.runningApps = [] { return QSet<QString>(); };
         environment.makeScanEngine = [fixtureHome, holds = m_holdsScans](const QString &) {
             ScanEngine::Environment engine = ScanEngine::Environment::standard();
@@ -321,13 +321,13 @@ bool ShellPreview::writeHomeFile(const QString &relativePath, int bytes)
         || relativePath.contains(QLatin1String("..")))
         return false;
     const QString path = home() + QLatin1Char('/') + relativePath;
-    return QDir().mkpath(QFileInfo(path).path()) && writeFile(path, std::max(bytes, 0));
+    return QDir().mkpath(QFileInfo(path).path()) && writeFile(path, std::max(bytes, 0)); // text path: fixture
 }
 
 QString ShellPreview::sampleFile(const QString &name)
 {
     const QString path = m_folder.filePath(name);
-    if (QFileInfo::exists(path) || QFile::copy(QStringLiteral(":/testkit/media/") + name, path))
+    if (QFileInfo::exists(path) || QFile::copy(QStringLiteral(":/testkit/media/") + name, path)) // text path: fixture
         return path;
     return {};
 }
@@ -337,18 +337,19 @@ bool ShellPreview::blockHistory(bool blocked)
     const QString folder = m_folder.filePath(QStringLiteral("history"));
     const QString aside = folder + QStringLiteral(".aside");
     if (!blocked) {
+        // text path: fixture
         if (QFileInfo(folder).isFile() && !(QFile::remove(folder) && QDir().rename(aside, folder)))
             return false;
-        return QFileInfo(folder).isDir();
+        return QFileInfo(folder).isDir(); // text path: fixture
     }
-    if (QFileInfo(folder).isDir() && !QDir().rename(folder, aside))
+    if (QFileInfo(folder).isDir() && !QDir().rename(folder, aside)) // text path: fixture
         return false;
-    if (!QFileInfo::exists(folder)) {
-        QFile blocker(folder);
+    if (!QFileInfo::exists(folder)) { // text path: fixture
+        QFile blocker(folder);        // text path: fixture
         if (!blocker.open(QIODevice::WriteOnly))
             return false;
     }
-    return QFileInfo(folder).isFile();
+    return QFileInfo(folder).isFile(); // text path: fixture
 }
 
 bool ShellPreview::scanNow(int timeoutMilliseconds)

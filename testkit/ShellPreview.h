@@ -108,7 +108,7 @@ private:
     std::shared_ptr<FullDiskAccessState> m_access = std::make_shared<FullDiskAccessState>(FullDiskAccessState::granted);
     // Read by the scan's worker thread.
     std::shared_ptr<std::atomic_bool> m_holdsScans = std::make_shared<std::atomic_bool>(false);
-    QTemporaryDir m_folder;
+    QTemporaryDir m_folder; // text path: fixture
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<AppShell> m_shell;
 };

@@ -39,7 +39,7 @@ const FixtureEntry fixtureEntries[] = {
 
 void writeFile(const QString &path, qint64 bytes)
 {
-    QFile file(path);
+    QFile file(path); // text path: fixture
     if (file.open(QIODevice::WriteOnly))
         file.write(QByteArray(bytes, 'x'));
 }
@@ -76,14 +76,14 @@ QString TrashPreview::filesFolder() const
 
 void TrashPreview::writeTrash(const QString &trashFolder)
 {
-    const QDir trash(trashFolder);
+    const QDir trash(trashFolder); // text path: fixture
     trash.mkpath(QStringLiteral("files"));
     trash.mkpath(QStringLiteral("info"));
     for (const FixtureEntry &entry : fixtureEntries) {
         const QString name = QString::fromUtf8(entry.name);
         const QString path = trash.filePath(QStringLiteral("files/") + name);
         if (entry.folder) {
-            QDir(path).mkpath(QStringLiteral("2025/archive"));
+            QDir(path).mkpath(QStringLiteral("2025/archive")); // text path: fixture
             writeFile(path + QStringLiteral("/2025/archive/db.sqlite"), entry.bytes / 2);
             writeFile(path + QStringLiteral("/notes.txt"), entry.bytes / 2);
         } else {
@@ -94,7 +94,7 @@ void TrashPreview::writeTrash(const QString &trashFolder)
             QDateTime::fromString(QString::fromLatin1(entry.modified), Qt::ISODate).toSecsSinceEpoch();
         const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
         ::utimensat(AT_FDCWD, NativePath::encode(path).constData(), times, AT_SYMLINK_NOFOLLOW);
-        QFile info(trash.filePath(QStringLiteral("info/") + name + QStringLiteral(".trashinfo")));
+        QFile info(trash.filePath(QStringLiteral("info/") + name + QStringLiteral(".trashinfo"))); // text path: fixture
         if (info.open(QIODevice::WriteOnly))
             info.write("[Trash Info]\nPath=/home/me/" + QUrl::toPercentEncoding(name, "/")
                        + "\nDeletionDate=" + QByteArray(entry.deleted) + "\n");
@@ -103,13 +103,13 @@ void TrashPreview::writeTrash(const QString &trashFolder)
 
 bool TrashPreview::contains(const QString &name) const
 {
-    return QFileInfo::exists(filesFolder() + QLatin1Char('/') + name)
+    return QFileInfo::exists(filesFolder() + QLatin1Char('/') + name) // text path: fixture
            || QFileInfo(filesFolder() + QLatin1Char('/') + name).isSymLink();
 }
 
 int TrashPreview::entryCount() const
 {
-    return int(
+    return int( // text path: fixture
         QDir(filesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size());
 }
 
@@ -143,10 +143,11 @@ void TrashPreview::approve()
     }
     const auto progress = m_waiting->progress;
     UninstallAuthorizationClient::TrashDeletionResult result;
-    const QDir trash(m_home.filePath(QStringLiteral(".local/share/Trash")));
+    const QDir trash(m_home.filePath(QStringLiteral(".local/share/Trash"))); // text path: fixture
     for (const TrashModel::TrashEntry &entry : std::as_const(m_waiting->entries)) {
         const QString name = NativePath::decode(entry.name);
-        QFile::remove(trash.filePath(QStringLiteral("files/") + name));
+        QFile::remove(trash.filePath(QStringLiteral("files/") + name)); // text path: fixture
+        // text path: fixture
         QFile::remove(trash.filePath(QStringLiteral("info/") + name + QStringLiteral(".trashinfo")));
         result.removed << entry.path;
     }
@@ -248,7 +249,7 @@ void TrashPreview::rebuild()
     if (m_state == QLatin1String("empty")) {
         // A readable Trash with nothing in it.
         m_model->setTrashFolder(m_home.filePath(QStringLiteral("empty-trash")));
-        QDir(m_home.path()).mkpath(QStringLiteral("empty-trash"));
+        QDir(m_home.path()).mkpath(QStringLiteral("empty-trash")); // text path: fixture
         m_model->scan();
     } else if (m_state == QLatin1String("list")) {
         m_model->setSelectionIDs({uuidText(items[1].id), uuidText(items[3].id)});

@@ -74,7 +74,7 @@ private:
     };
     void approve();
 
-    QTemporaryDir m_home;
+    QTemporaryDir m_home; // text path: fixture
     std::shared_ptr<WaitingRun> m_waiting = std::make_shared<WaitingRun>();
     QString m_state = QStringLiteral("live");
     int m_phase = 0;

@@ -13,16 +13,16 @@ namespace {
 
 void writeFile(const QString &path, qint64 size)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
+    QDir().mkpath(QFileInfo(path).path()); // text path: fixture
+    QFile file(path);                      // text path: fixture
     if (file.open(QIODevice::WriteOnly))
         file.write(QByteArray(size, 'x'));
 }
 
 void writeBundle(const QString &path, const QString &identifier, const QString &name, const QString &version)
 {
-    QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
-    QFile plist(path + QStringLiteral("/Contents/Info.plist"));
+    QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));    // text path: fixture
+    QFile plist(path + QStringLiteral("/Contents/Info.plist")); // text path: fixture
     if (plist.open(QIODevice::WriteOnly))
         plist.write(QStringLiteral("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
                                    "<key>CFBundleIdentifier</key><string>%1</string>"
@@ -85,12 +85,12 @@ void UninstallerPreview::setPackages(CLIPackageModel *packages)
 
 bool UninstallerPreview::exists(const QString &path) const
 {
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); // text path: fixture
 }
 
 int UninstallerPreview::trashCount() const
 {
-    return int(QDir(home() + QStringLiteral("/.local/share/Trash/files"))
+    return int(QDir(home() + QStringLiteral("/.local/share/Trash/files")) // text path: fixture
                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                    .size());
 }

@@ -59,7 +59,7 @@ signals:
 private:
     void rebuild();
 
-    QTemporaryDir m_root;
+    QTemporaryDir m_root; // text path: fixture
     QString m_state = QStringLiteral("list");
     QPointer<UninstallerPageModels> m_models;
     QPointer<CLIPackageModel> m_packages;

@@ -7,8 +7,8 @@ namespace {
 
 void writeBundle(const QString &path, const QString &identifier, const QString &version, bool appStore)
 {
-    QDir().mkpath(path + QStringLiteral("/Contents"));
-    QFile plist(path + QStringLiteral("/Contents/Info.plist"));
+    QDir().mkpath(path + QStringLiteral("/Contents"));          // text path: fixture
+    QFile plist(path + QStringLiteral("/Contents/Info.plist")); // text path: fixture
     if (plist.open(QIODevice::WriteOnly))
         plist.write(QStringLiteral("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
                                    "<key>CFBundleIdentifier</key><string>%1</string>"
@@ -17,8 +17,8 @@ void writeBundle(const QString &path, const QString &identifier, const QString &
                         .arg(identifier, version)
                         .toUtf8());
     if (appStore) {
-        QDir().mkpath(path + QStringLiteral("/Contents/_MASReceipt"));
-        QFile receipt(path + QStringLiteral("/Contents/_MASReceipt/receipt"));
+        QDir().mkpath(path + QStringLiteral("/Contents/_MASReceipt"));         // text path: fixture
+        QFile receipt(path + QStringLiteral("/Contents/_MASReceipt/receipt")); // text path: fixture
         if (receipt.open(QIODevice::WriteOnly))
             receipt.write("receipt");
     }

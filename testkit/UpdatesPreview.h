@@ -45,7 +45,7 @@ signals:
 private:
     void rebuild();
 
-    QTemporaryDir m_root;
+    QTemporaryDir m_root; // text path: fixture
     QString m_state = QStringLiteral("initial");
     QPointer<UpdatesModel> m_model;
 };

@@ -14,7 +14,7 @@ QUrl moduleFile(const QString &pageType)
     static const QString root = QStringLiteral(":/qt/qml/Corvane/Corvane/");
     for (const QString &path :
          {root + QStringLiteral("Views/%1/%1.qml").arg(pageType), root + QStringLiteral("App/%1.qml").arg(pageType)}) {
-        if (QFile::exists(path))
+        if (QFile::exists(path)) // text path: resource
             return QUrl(QStringLiteral("qrc") + path);
     }
     return {};

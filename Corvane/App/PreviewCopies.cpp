@@ -82,6 +82,7 @@ QList<pid_t> endPreviewCopies(const Options &options)
     const uid_t uid = options.uid.value_or(::getuid());
 
     QList<pid_t> candidates;
+    // text path: proc
     const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         bool numeric = false;

@@ -52,7 +52,7 @@ public:
             if (found != m_listings.constEnd())
                 return *found;
         }
-        const QStringList names =
+        const QStringList names = // text path: installed
             QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable, QDir::Name);
         if (resource) {
             QMutexLocker lock(&m_mutex);
@@ -69,7 +69,7 @@ public:
             for (const QString &path : paths) {
                 TableFile file{path};
                 struct stat st;
-                if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+                if (::stat(QFile::encodeName(path).constData(), &st) == 0) { // text path: installed
                     file.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
                     file.size = qint64(st.st_size);
                 }
@@ -98,7 +98,7 @@ private:
     // The first non-empty text for a key wins; other values count as missing.
     static void merge(Table &table, const QString &path)
     {
-        QFile file(path);
+        QFile file(path); // text path: installed
         if (!file.open(QIODevice::ReadOnly))
             return;
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());

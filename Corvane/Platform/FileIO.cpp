@@ -38,7 +38,7 @@ PlatformError tooLarge(const QString &path, qint64 maximumSize)
 
 Expected<QByteArray, PlatformError> readResource(const QString &path, qint64 maximumSize)
 {
-    QFile file(path);
+    QFile file(path); // text path: resource
     if (!file.exists())
         return Unexpected{readError(ENOENT, path)};
     if (!file.open(QIODevice::ReadOnly))

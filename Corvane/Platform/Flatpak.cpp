@@ -306,7 +306,7 @@ Environment Environment::installed()
 {
     Environment environment;
     const QString beside = QCoreApplication::applicationDirPath() + u'/' + QLatin1String(helperName);
-    if (QCoreApplication::instance() && QFileInfo(beside).isExecutable())
+    if (QCoreApplication::instance() && QFileInfo(beside).isExecutable()) // text path: installed
         environment.helperPath = NativePath::encode(beside).toStdString();
 #ifdef CORVANE_INSTALL_FLATPAK_HELPER
     else

@@ -1,5 +1,6 @@
 #include "Platform/PlatformError.h"
 
+#include "Platform/NativePath.h"
 #include "Platform/Paths.h"
 #include "Foundation/Localization.h"
 #include "Foundation/TextFormat.h"
@@ -12,7 +13,7 @@ namespace {
 QString itemName(const QString &path)
 {
     const QString name = Paths::lastComponent(path);
-    return name.isEmpty() ? path : name;
+    return NativePath::display(name.isEmpty() ? path : name);
 }
 
 QString describe(int code, const QString &path)

@@ -267,7 +267,7 @@ MoveAttempt moveInto(const QString &source, int trashFd, const QString &trashFol
 PlatformError noTrashError(const QString &path, PlatformError cause)
 {
     PlatformError error(QString::fromLatin1(ErrorDomain::cocoa), CocoaError::featureUnsupported,
-                        formatText(localizedText(noTrashFormat), {Paths::lastComponent(path)}));
+                        formatText(localizedText(noTrashFormat), {NativePath::display(Paths::lastComponent(path))}));
     error.filePath = path;
     return error.wrapping(std::move(cause));
 }

@@ -167,7 +167,7 @@ void UserDefaults::save()
         m_writeError = QStringLiteral("damaged settings file could not be moved aside: ") + m_path;
         return;
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QDir().mkpath(QFileInfo(m_path).absolutePath()); // text path: own file
     // Another copy of the program may have written since: its keys stay, this store's own
     // changes go over them.
     const auto lock = FileLock::acquire(FileLock::lockPathFor(m_path));

@@ -519,9 +519,9 @@ namespace {
 // The journals of one kind in the folder, oldest first.
 QFileInfoList journalFiles(const QString &folder, const QString &kindPrefix)
 {
-    QFileInfoList files = QDir(folder).entryInfoList({kindPrefix + QStringLiteral("*") + suffix},
+    QFileInfoList files = QDir(folder).entryInfoList({kindPrefix + QStringLiteral("*") + suffix}, // text path: own file
                                                      QDir::Files | QDir::Hidden | QDir::System);
-    std::stable_sort(files.begin(), files.end(),
+    std::stable_sort(files.begin(), files.end(), // text path: own file
                      [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
     return files;
 }
@@ -530,7 +530,7 @@ QFileInfoList journalFiles(const QString &folder, const QString &kindPrefix)
 // `lock`); nothing for a live, settled or unusable one. Only a regular file of bounded size,
 // opened without blocking and without following a link: a pipe or a link put under a
 // journal's name must not hold up the start.
-std::optional<QByteArray> settledContent(const QFileInfo &file, std::optional<UniqueFd> &lock)
+std::optional<QByteArray> settledContent(const QFileInfo &file, std::optional<UniqueFd> &lock) // text path: own file
 {
     const int fd =
         ::open(NativePath::encode(file.absoluteFilePath()).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -556,8 +556,8 @@ std::optional<QByteArray> settledContent(const QFileInfo &file, std::optional<Un
 QList<CleanRecord> CleanJournal::unsettledRemovals() const
 {
     QList<CleanRecord> unsettled;
-    const QString own = QFileInfo(m_path).absoluteFilePath();
-    for (const QFileInfo &file : journalFiles(QFileInfo(m_path).absolutePath(), prefix)) {
+    const QString own = QFileInfo(m_path).absoluteFilePath();                              // text path: own file
+    for (const QFileInfo &file : journalFiles(QFileInfo(m_path).absolutePath(), prefix)) { // text path: own file
         if (file.absoluteFilePath() == own)
             continue;
         const int fd = ::open(NativePath::encode(file.absoluteFilePath()).constData(),
@@ -596,7 +596,7 @@ QList<CleanRecord> CleanJournal::unsettledRemovals() const
 
 bool CleanJournal::anyLeftBehind(const QString &historyFileURL)
 {
-    return !QDir(folderFor(historyFileURL))
+    return !QDir(folderFor(historyFileURL)) // text path: own file
                 .entryList({prefix + QStringLiteral("*") + suffix, restorePrefix + QStringLiteral("*") + suffix,
                             deletionPrefix + QStringLiteral("*") + suffix},
                            QDir::Files | QDir::Hidden | QDir::System)
@@ -608,7 +608,7 @@ QList<CleanJournal::Recovered> CleanJournal::recover(const QString &historyFileU
 {
     QList<Recovered> out;
     RecoveryTrashes trashes(homeTrashFolder, work);
-    for (const QFileInfo &file : journalFiles(folderFor(historyFileURL), prefix)) {
+    for (const QFileInfo &file : journalFiles(folderFor(historyFileURL), prefix)) { // text path: own file
         std::optional<UniqueFd> lock;
         const std::optional<QByteArray> content = settledContent(file, lock);
         if (!content)
@@ -704,7 +704,7 @@ QList<CleanJournal::RecoveredRestore> CleanJournal::recoverRestores(const QStrin
 {
     QList<RecoveredRestore> out;
     const Trash trash(homeTrashFolder);
-    for (const QFileInfo &file : journalFiles(folderFor(historyFileURL), restorePrefix)) {
+    for (const QFileInfo &file : journalFiles(folderFor(historyFileURL), restorePrefix)) { // text path: own file
         std::optional<UniqueFd> lock;
         const std::optional<QByteArray> content = settledContent(file, lock);
         if (!content)
@@ -784,7 +784,7 @@ QList<CleanJournal::RecoveredRestore> CleanJournal::recoverRestores(const QStrin
 
 void CleanJournal::recoverDeletions(const QString &historyFileURL)
 {
-    for (const QFileInfo &file : journalFiles(folderFor(historyFileURL), deletionPrefix)) {
+    for (const QFileInfo &file : journalFiles(folderFor(historyFileURL), deletionPrefix)) { // text path: own file
         std::optional<UniqueFd> lock;
         const std::optional<QByteArray> content = settledContent(file, lock);
         if (!content)

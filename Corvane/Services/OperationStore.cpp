@@ -102,7 +102,7 @@ void OperationStore::sweepInterruptedWrites()
     // holds the history's lock, so under it none runs and whatever is left is a leftover;
     // without the lock only old ones go.
     const QString name = Paths::lastComponent(m_fileURL);
-    const QStringList found =
+    const QStringList found = // text path: own file
         QDir(Paths::parent(m_fileURL))
             .entryList({name + QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     if (found.isEmpty())
@@ -340,7 +340,7 @@ std::optional<QString> OperationStore::loadProblemText() const
     if (m_damagedFileInPlace)
         return localizedText(QStringLiteral("历史文件无法读取，也无法移到一旁；为保留原文件，新的历史暂不写入。"));
     return formatText(localizedText(QStringLiteral("历史文件无法读取，已另存为“%@”，历史从空白开始。")),
-                      {Paths::lastComponent(*m_damagedFilePath)});
+                      {NativePath::display(Paths::lastComponent(*m_damagedFilePath))});
 }
 
 std::optional<PlatformError> OperationStore::readAttributes(const QString &path)

@@ -3,23 +3,39 @@
 #include "Foundation/TextCompare.h"
 #include "Platform/NativePath.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 #include <dirent.h>
 
 namespace {
 
-QRegularExpression componentExpression(const QString &component)
+// Whether `name` is matched as a whole by `component`, where "*" stands for any run of bytes
+// (the empty one included) and every other byte for itself. Both sides are compared as the
+// names' bytes, so a byte that is not UTF-8 is one byte, never the "\xNN" it is shown as; a
+// literal run of UTF-8 matches only whole characters, as UTF-8 never starts one inside another.
+bool bytesMatch(const QByteArray &component, const QByteArray &name)
 {
-    QStringList pieces = component.split(QLatin1Char('*'), Qt::KeepEmptyParts);
-    for (QString &piece : pieces)
-        piece = QRegularExpression::escape(piece);
-    // The whole name, exactly: "$" would also match before a final line break. A name may hold
-    // any character, a line break too, and "*" stands for any run of them.
-    return QRegularExpression(QRegularExpression::anchoredPattern(pieces.join(QStringLiteral(".*"))),
-                              QRegularExpression::DotMatchesEverythingOption);
+    qsizetype p = 0;
+    qsizetype n = 0;
+    qsizetype star = -1; // the last "*" seen, and where its run ends in the name so far
+    qsizetype starEnd = 0;
+    while (n < name.size()) {
+        if (p < component.size() && component[p] == '*') {
+            star = p++;
+            starEnd = n;
+        } else if (p < component.size() && component[p] == name[n]) {
+            ++p;
+            ++n;
+        } else if (star >= 0) {
+            p = star + 1;
+            n = ++starEnd;
+        } else {
+            return false;
+        }
+    }
+    while (p < component.size() && component[p] == '*')
+        ++p;
+    return p == component.size();
 }
 
 QString appendComponent(const QString &base, const QString &component)
@@ -29,10 +45,10 @@ QString appendComponent(const QString &base, const QString &component)
     return base + QLatin1Char('/') + component;
 }
 
-// The names in a folder, hidden ones included; empty when it cannot be listed.
-QStringList listFolder(const QString &folder)
+// The names in a folder as their bytes, hidden ones included; empty when it cannot be listed.
+QList<QByteArray> listFolder(const QString &folder)
 {
-    QStringList names;
+    QList<QByteArray> names;
     DIR *dir = ::opendir(NativePath::encode(folder).constData());
     if (!dir)
         return names;
@@ -40,24 +56,17 @@ QStringList listFolder(const QString &folder)
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        names.append(NativePath::decode(name));
+        names.append(QByteArray(name));
     }
     ::closedir(dir);
     return names;
-}
-
-// A name that is not UTF-8 holds escapes, which a regular expression refuses as invalid
-// text: it is matched in its shown form, where each such byte is "\xNN" and "*" spans it.
-bool nameMatches(const QRegularExpression &expression, const QString &name)
-{
-    return expression.match(NativePath::hasEscapes(name) ? NativePath::display(name) : name).hasMatch();
 }
 
 } // namespace
 
 bool pathPatternComponentMatches(const QString &component, const QString &name)
 {
-    return nameMatches(componentExpression(component), name);
+    return bytesMatch(NativePath::encode(component), NativePath::encode(name));
 }
 
 QStringList expandPathPattern(const QString &pattern, const QString &home)
@@ -79,13 +88,13 @@ QStringList expandPathPattern(const QString &pattern, const QString &home)
             for (const QString &base : current)
                 next.append(appendComponent(base, component));
         } else {
-            const QRegularExpression expression = componentExpression(component);
+            const QByteArray wildcard = NativePath::encode(component);
             for (const QString &base : current) {
                 // Filtering before sorting keeps the order of a sort of the whole listing.
                 QStringList matches;
-                for (const QString &name : listFolder(base)) {
-                    if (nameMatches(expression, name))
-                        matches.append(name);
+                for (const QByteArray &name : listFolder(base)) {
+                    if (bytesMatch(wildcard, name))
+                        matches.append(NativePath::decode(name));
                 }
                 std::stable_sort(matches.begin(), matches.end(), localizedStandardLess);
                 for (const QString &name : std::as_const(matches))

@@ -69,7 +69,7 @@ std::optional<Page> render(const Request &request)
 QString helperPath()
 {
     const QString beside = QCoreApplication::applicationDirPath() + u'/' + QLatin1String(helperName);
-    if (QFileInfo(beside).isExecutable())
+    if (QFileInfo(beside).isExecutable()) // text path: installed
         return beside;
 #ifdef CORVANE_INSTALL_PREVIEW_RENDER
     return QStringLiteral(CORVANE_INSTALL_PREVIEW_RENDER);

@@ -77,7 +77,7 @@ Expected<std::shared_ptr<UninstallAdminAuthorization>, PlatformError>
 UninstallAdminAuthorization::acquire(const Environment &environment)
 {
     const pid_t pid = environment.pid > 0 ? environment.pid : ::getpid();
-    QFile stat(QString::fromStdString(environment.statPath));
+    QFile stat(QString::fromStdString(environment.statPath)); // text path: proc
     if (!stat.open(QIODevice::ReadOnly))
         return Unexpected{polkitError(PolkitAnswer::failed, QStringLiteral("cannot read ") + stat.fileName())};
     const auto subject = processSubject(pid, stat.readAll().toStdString());

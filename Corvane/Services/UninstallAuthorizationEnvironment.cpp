@@ -6,8 +6,6 @@
 #include "Services/RunningApplications.h"
 #include "Platform/NativePath.h"
 
-#include <QDir>
-
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -105,8 +103,8 @@ UninstallAuthorizationClient::Environment UninstallAuthorizationClient::Environm
     };
     environment.authorization.run = environment.run;
     // The daemon's rule: the user database's home and this process's $XDG_DATA_HOME.
-    const std::string home = TrashRules::homeOfUid(::getuid()).value_or(QDir::homePath().toStdString());
-    const std::string dataHome = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
+    const std::string home = TrashRules::homeOfUid(::getuid()).value_or(qgetenv("HOME").toStdString());
+    const std::string dataHome = qgetenv("XDG_DATA_HOME").toStdString();
     environment.trashFolder = NativePath::decode(TrashRules::homeTrash(home, dataHome).filesPath().c_str());
     environment.trashFolderFor = [home, dataHome](const std::string &bundlePath) {
         return TrashRules::trashFolderFor(bundlePath, home, dataHome, ::getuid());

@@ -56,7 +56,7 @@ constexpr const char *interfaceFaceFiles[] = {"CorvaneSans-Regular.otf",     "Co
 QString interfaceFontFolder()
 {
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/fonts");
-    if (QFileInfo(beside + u'/' + QLatin1String(interfaceFaceFiles[0])).isFile())
+    if (QFileInfo(beside + u'/' + QLatin1String(interfaceFaceFiles[0])).isFile()) // text path: installed
         return beside;
 #ifdef CORVANE_INSTALL_FONTS
     return QStringLiteral(CORVANE_INSTALL_FONTS);
@@ -75,7 +75,7 @@ bool Fonts::registerInterfaceFaces(const QString &folder)
     bool registered = false;
     for (const char *file : interfaceFaceFiles) {
         const QString path = folder + u'/' + QLatin1String(file);
-        if (QFileInfo(path).isFile() && QFontDatabase::addApplicationFont(path) >= 0)
+        if (QFileInfo(path).isFile() && QFontDatabase::addApplicationFont(path) >= 0) // text path: installed
             registered = true;
     }
     for (const InterfaceFace &face : interfaceFaces) {

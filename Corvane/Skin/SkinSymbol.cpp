@@ -93,7 +93,7 @@ QByteArray SkinSymbol::tintedSvg(const QString &symbolName, const QColor &color)
         QMutexLocker lock(&mutex);
         auto it = files.find(icon.icon);
         if (it == files.end()) {
-            QFile file(SymbolTable::resourcePath(icon.icon));
+            QFile file(SymbolTable::resourcePath(icon.icon)); // text path: resource
             it = files.insert(icon.icon, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
         }
         svg = *it;

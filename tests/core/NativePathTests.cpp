@@ -1,8 +1,6 @@
 #include "Platform/NativePath.h"
 
-#include <QDirIterator>
-#include <QFile>
-#include <QRegularExpression>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +164,9 @@ TEST(NativePath, FileUrlsCarryThePathsBytes)
         {"a byte that is not UTF-8", "/tmp/caf\xe9.txt", "file:///tmp/caf%E9.txt"},
         {"a percent sign beside such a byte", "/tmp/%E9\xe9", "file:///tmp/%25E9%E9"},
         {"a leading U+FEFF", "/tmp/\xef\xbb\xbf.txt", "file:///tmp/%EF%BB%BF.txt"},
+        {"two leading slashes, no host", "//x/y", "file:////x/y"},
+        {"three leading slashes", "///x/y", "file://///x/y"},
+        {"leading slashes and such a byte", "//caf\xe9", "file:////caf%E9"},
     };
     for (const auto &c : cases) {
         const QString path = NativePath::decode(c.path);
@@ -179,161 +180,4 @@ TEST(NativePath, FileUrlsCarryThePathsBytes)
     EXPECT_TRUE(NativePath::fileUrl(QString()).isEmpty());
     EXPECT_TRUE(NativePath::localPath(QUrl(QStringLiteral("https://example.org/a"))).isEmpty());
     EXPECT_TRUE(NativePath::localPath(QUrl(QStringLiteral("file://elsewhere/a"))).isEmpty());
-}
-
-namespace {
-
-// One way a path could reach or leave the file system as Qt's text, past NativePath, and the
-// places allowed to take it, each for a reason that keeps names of other people's files away.
-struct PathRoute
-{
-    const char *what;
-    QRegularExpression pattern;
-    QStringList exempt; // path prefixes below the source folder
-};
-
-const QList<PathRoute> &pathRoutes()
-{
-    // Files the program itself names and writes in its own folders (history, journals,
-    // caches), fixed system paths under /proc, and the test kit's and benchmarks' fixtures.
-    static const QStringList ownFiles = {
-        QStringLiteral("Corvane/Foundation/"),           // string tables, from the resources
-        QStringLiteral("Corvane/App/PreviewCopies.cpp"), // /proc/PID
-        QStringLiteral("Corvane/Services/CleanJournal.cpp"),
-        QStringLiteral("Corvane/Services/OperationStore.cpp"),
-        QStringLiteral("Corvane/Platform/Gui/PaintingStore.cpp"),
-        QStringLiteral("testkit/"),
-        QStringLiteral("bench/"),
-    };
-    static const QStringList qtFileClasses =
-        ownFiles
-        + QStringList{
-            QStringLiteral("Corvane/Platform/FileIO.cpp"),              // Qt resources (":" paths)
-            QStringLiteral("Corvane/App/Navigator.cpp"),                // page files in the resources
-            QStringLiteral("Corvane/Skin/SkinSymbol.cpp"),              // icons in the resources
-            QStringLiteral("Corvane/Skin/Fonts.cpp"),                   // the installed faces
-            QStringLiteral("Corvane/Platform/Flatpak.cpp"),             // the helper beside the program
-            QStringLiteral("Corvane/Services/PdfPreviewRender.cpp"),    // likewise
-            QStringLiteral("Corvane/Services/PolkitAuthorization.cpp"), // /proc/PID/stat
-            QStringLiteral("Corvane/Platform/Gui/StartupFile.cpp"),     // the program's own files
-            QStringLiteral("Corvane/Platform/UserDefaults.cpp"),        // likewise
-        };
-    static const QList<PathRoute> routes = {
-        {"Qt's name conversion",
-         QRegularExpression(QStringLiteral(R"(QFile::(encode|decode)Name\b)")),
-         {QStringLiteral("Corvane/Foundation/")}},
-        {"file URLs", QRegularExpression(QStringLiteral(R"(QUrl::fromLocalFile\b|\btoLocalFile\s*\()")), {}},
-        {"local 8-bit text", QRegularExpression(QStringLiteral(R"(\b(from|to)Local8Bit\b)")), {}},
-        {"Qt's folder listings", QRegularExpression(QStringLiteral(R"(\bentry(Info)?List\s*\(|\bQDirIterator\b)")),
-         ownFiles},
-        {"Qt's file classes on a path",
-         QRegularExpression(QStringLiteral(
-             R"(\bQFileInfo\b|\bQDir\s*(\w+\s*)?[({]|\bQFile\s*(\w+\s*)?[({]\s*[^)}\s])"
-             R"(|\bQFile::(exists|remove|rename|copy|link|symLinkTarget|permissions|setPermissions|resize)\b)"
-             R"(|\b(QSaveFile|QLockFile|QFileSystemWatcher|QTemporaryFile|QTemporaryDir)\b)"
-             R"(|\bQStorageInfo\s*(\w+\s*)?\(|\.setFileName\s*\(|\bQImage(Reader|Writer)\s*(\w+\s*)?\(\s*[^&)\s])")),
-         qtFileClasses},
-    };
-    return routes;
-}
-
-// The routes a line of code takes. Uses of Qt's file classes that are text only and reach no
-// file are taken out first, and so are comments.
-QList<const PathRoute *> routesIn(const QString &line)
-{
-    static const QRegularExpression textOnly(QStringLiteral(
-        R"(QDir::(cleanPath|separator|homePath|tempPath|currentPath)\s*\(\)?|QDir::current\(\)\.absoluteFilePath\()"
-        R"(|QDir::(Filters?|Dirs|Files|NoDotAndDotDot|Hidden|System|NoSymLinks|Name|NoSort|AllEntries)\b)"
-        R"(|QStorageInfo::root\(\)|QFileDevice::\w+)"
-        R"(|QFileInfo\((?:[^()]|\([^()]*\))*\)\.(?:fileName|suffix|completeSuffix|baseName|completeBaseName|path)\(\))"));
-    QList<const PathRoute *> taken;
-    if (line.trimmed().startsWith(QLatin1String("#include")))
-        return taken;
-    QString code = line.section(QLatin1String("//"), 0, 0);
-    code.remove(textOnly);
-    for (const PathRoute &route : pathRoutes()) {
-        if (code.contains(route.pattern))
-            taken << &route;
-    }
-    return taken;
-}
-
-} // namespace
-
-// Every path the program hands to the file system or takes from it converts through NativePath:
-// Qt's own conversions turn the bytes of a name that is not UTF-8 into U+FFFD or into the UTF-8
-// of its escape, which names another file or none. A route is allowed only in the places named
-// in its table.
-TEST(NativePath, EveryPathReachesTheFileSystemThroughNativePath)
-{
-    const QString root = QStringLiteral(CORVANE_SOURCE_DIR);
-    const auto exempted = [](const PathRoute &route, const QString &relative) {
-        return relative.startsWith(QLatin1String("Corvane/Platform/NativePath."))
-               || std::any_of(route.exempt.begin(), route.exempt.end(),
-                              [&](const QString &e) { return relative.startsWith(e); });
-    };
-    QStringList found;
-    int files = 0;
-    for (const QString &folder :
-         {QStringLiteral("Corvane"), QStringLiteral("PreviewRender"), QStringLiteral("FlatpakHelper"),
-          QStringLiteral("testkit"), QStringLiteral("bench")}) {
-        QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = path.mid(root.size() + 1);
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
-            ++files;
-            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                for (const PathRoute *route : routesIn(lines[i])) {
-                    if (!exempted(*route, relative))
-                        found << QStringLiteral("%1:%2: %3").arg(relative).arg(i + 1).arg(QLatin1String(route->what));
-                }
-            }
-        }
-    }
-    EXPECT_GT(files, 100); // the tree was found
-    EXPECT_TRUE(found.isEmpty()) << "take the path's bytes through NativePath (or FileIO, FileStat):\n"
-                                 << found.join(QLatin1Char('\n')).toStdString();
-}
-
-// The check sees each route the tree once took, and lets text-only uses by.
-TEST(NativePath, TheSourceCheckTellsRoutesFromTextOnlyUses)
-{
-    const struct
-    {
-        QString line;
-        const char *route; // nothing for none
-    } cases[] = {
-        {QStringLiteral("return QUrl::fromLocalFile(path);"), "file URLs"},
-        {QStringLiteral("out << url.toLocalFile();"), "file URLs"},
-        {QStringLiteral("document.load(QString::fromLocal8Bit(file));"), "local 8-bit text"},
-        {QStringLiteral("entries.push_back(text.toLocal8Bit().toStdString());"), "local 8-bit text"},
-        {QStringLiteral("m_entries = QDir(m_folder).entryList(filters, QDir::NoSort);"), "Qt's folder listings"},
-        {QStringLiteral("exclusions << ScanExclusion{id, path, QFileInfo(path).isDir()};"),
-         "Qt's file classes on a path"},
-        {QStringLiteral("    const QFileInfo info(clean);"), "Qt's file classes on a path"},
-        {QStringLiteral("    QFile file(entry.path);"), "Qt's file classes on a path"},
-        {QStringLiteral("        if (QFile::exists(path))"), "Qt's file classes on a path"},
-        {QStringLiteral("    QImageReader reader(path);"), "Qt's file classes on a path"},
-        {QStringLiteral("    QDir().mkpath(folder);"), "Qt's file classes on a path"},
-        {QStringLiteral("    QImageReader reader(&file);"), nullptr},
-        {QStringLiteral("    QFile file;"), nullptr},
-        {QStringLiteral("    const QString key = QFileInfo(line.mid(tab + 1)).fileName();"), nullptr},
-        {QStringLiteral("        set.insert(QDir::cleanPath(path));"), nullptr},
-        {QStringLiteral("    return Paths::standardize(QDir::homePath());"), nullptr},
-        {QStringLiteral("// QUrl::fromLocalFile would name another file"), nullptr},
-        {QStringLiteral("#include <QFileInfo>"), nullptr},
-    };
-    for (const auto &c : cases) {
-        const QList<const PathRoute *> taken = routesIn(c.line);
-        EXPECT_EQ(taken.isEmpty(), c.route == nullptr) << c.line.toStdString();
-        if (c.route) {
-            EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [&](const PathRoute *route) {
-                return qstrcmp(route->what, c.route) == 0;
-            })) << c.line.toStdString();
-        }
-    }
 }

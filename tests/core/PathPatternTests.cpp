@@ -96,6 +96,49 @@ TEST(PathPatternTests, WildcardComponentsMatchWholeNamesCaseSensitively)
     }
 }
 
+// A name that is not UTF-8 is matched by its bytes: a byte is never the "\xNN" it is shown as.
+TEST(PathPatternTests, WildcardsMatchTheBytesOfANameThatIsNotUtf8)
+{
+    struct Case
+    {
+        const char *component;
+        QByteArray name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*b", "\xbb", false}, // shown "\xbb"
+        {"*cache*",
+         "\xca"
+         "che.dat",
+         false},                      // shown "\xcache.dat"
+        {"*\\xe9", "caf\xe9", false}, // the escape written out is no byte
+        {"caf*", "caf\xe9", true},
+        {"*\xc3\xa9", "caf\xe9", false}, // "é" in UTF-8 is two other bytes
+        {"*.png", "caf\xe9.png", true},
+        {"*", "\xff\xfe", true},
+        {"a*z", "a\x80\x80z", true},
+        {"a*z", "a\x80\x80", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(pathPatternComponentMatches(QString::fromUtf8(c.component), NativePath::decode(c.name)), c.matches)
+            << c.component << " vs " << c.name.toHex().constData();
+    }
+
+    QTemporaryDir dir;
+    const QByteArray caches = NativePath::encode(dir.path()) + "/.cache";
+    makeFolder(NativePath::decode(caches));
+    for (const QByteArray &name : {QByteArray("\xca"
+                                              "che.dat"),
+                                   QByteArray("old-cache"), QByteArray("\xbb")}) {
+        const int fd = ::open((caches + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << name.toHex().constData();
+        ::close(fd);
+    }
+    EXPECT_EQ(expandPathPattern(QStringLiteral("~/.cache/*cache*"), dir.path()),
+              QStringList{NativePath::decode(caches + "/old-cache")});
+    EXPECT_TRUE(expandPathPattern(QStringLiteral("~/.cache/*b"), dir.path()).isEmpty());
+}
+
 TEST(PathPatternTests, WildcardListsEveryEntrySortedLikeTheFileManager)
 {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "Platform/AppSupport.h"
 #include "Platform/FileStat.h"
 #include "Platform/HomeFolder.h"
+#include "Platform/NativePath.h"
 #include "Platform/PlatformError.h"
 #include "Foundation/Saturating.h"
 #include "Platform/SystemMetrics.h"
@@ -191,5 +192,11 @@ TEST(PlatformErrorRecord, FileErrorsWrapThePosixCode)
     // A name holding a format marker is inserted as it is.
     EXPECT_TRUE(PlatformError::fromErrno(ENOENT, Op::move, QStringLiteral("/x/%@ %d"))
                     .localizedDescription.contains(QStringLiteral("“%@ %d”")));
+    // A byte that is not UTF-8 is shown as \xNN, never as U+FFFD; the path keeps the byte.
+    const QString byteName = NativePath::decode("/a/caf\xe9.txt");
+    const PlatformError bytes = PlatformError::fromErrno(EACCES, Op::read, byteName);
+    EXPECT_TRUE(bytes.localizedDescription.contains(QStringLiteral("“caf\\xe9.txt”")))
+        << bytes.localizedDescription.toStdString();
+    EXPECT_EQ(NativePath::encode(bytes.filePath.value_or(QString())), QByteArray("/a/caf\xe9.txt"));
     EXPECT_TRUE(PlatformError::taskCancellation().isTaskCancellation());
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace DuplicatePage;
 
 namespace {
@@ -551,4 +553,43 @@ TEST(DuplicatePageFolderPicker, ListsFoldersOnlyAndKeepsTheOrderOfTicking)
     EXPECT_FALSE(browser.canGoUp());
     browser.goUp();
     EXPECT_EQ(browser.folder(), QStringLiteral("/"));
+}
+
+// ~/Videos linked to a folder on another disk: the picker opens the link and lists what lies
+// in the folder it leads to, under the link's own path. Below that, a link is one entry, told
+// a folder by where it leads, never walked.
+TEST(DuplicatePageFolderPicker, ListsAFolderReachedThroughALink)
+{
+    QTemporaryDir home;
+    QTemporaryDir disk;
+    for (const char *name : {"clips/2024", "films", "elsewhere/deep"})
+        QDir(disk.path()).mkpath(QString::fromLatin1(name));
+    QFile file(disk.filePath("notes.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString videos = home.filePath("Videos");
+    ASSERT_EQ(::symlink(NativePath::encode(disk.path()).constData(), NativePath::encode(videos).constData()), 0);
+    ASSERT_EQ(::symlink(NativePath::encode(disk.filePath("elsewhere")).constData(),
+                        NativePath::encode(disk.filePath("shortcut")).constData()),
+              0);
+
+    DuplicatePageFolderBrowser browser;
+    browser.setFolder(home.path());
+    EXPECT_EQ(browser.entries(), QStringList{"Videos"});
+    EXPECT_TRUE(browser.isFolder("Videos"));
+    browser.enter("Videos");
+    EXPECT_EQ(browser.folder(), videos);
+    EXPECT_EQ(browser.entries(), (QStringList{"clips", "elsewhere", "films", "shortcut"}));
+    EXPECT_TRUE(browser.isFolder("shortcut"));
+    browser.enter("clips");
+    EXPECT_EQ(browser.folder(), videos + "/clips");
+    EXPECT_EQ(browser.entries(), QStringList{"2024"});
+    browser.goUp();
+    browser.toggle(browser.pathOf("films"));
+    EXPECT_EQ(browser.chosen(), QStringList{videos + "/films"});
+
+    // Opened directly, the link lists the same; files come when asked for.
+    browser.setFolder(videos);
+    browser.setIncludesFiles(true);
+    EXPECT_EQ(browser.entries(), (QStringList{"clips", "elsewhere", "films", "shortcut", "notes.txt"}));
 }

@@ -202,9 +202,9 @@ void PaintingStore::trim() const
     };
     std::vector<Entry> entries;
     qint64 total = 0;
-    const QDir folder(m_folder);
+    const QDir folder(m_folder); // text path: own file
     const qint64 now = qint64(::time(nullptr));
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) { // text path: own file
         const QString path = folder.filePath(name);
         struct stat info = {};
         if (::lstat(NativePath::encode(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))

@@ -44,7 +44,7 @@ bool write(const QString &path, QJsonObject object, int version, QString *error)
 {
     object.insert(QStringLiteral("version"), version);
     const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) { // text path: own file
         if (error)
             *error = QStringLiteral("%1: the folder could not be made").arg(path);
         return false;
