@@ -98,7 +98,7 @@ void MailAttachmentsPreview::rebuild()
         initial.lastMessageIsWarning = true;
     }
     if (!m_file.isEmpty()) {
-        MailAttachments::Item real = sample(7, "", QFileInfo(m_file).size(), false);
+        MailAttachments::Item real = sample(7, "", QFileInfo(m_file).size(), false); // text path: fixture
         real.path = m_file;
         initial.items.prepend(real);
     }

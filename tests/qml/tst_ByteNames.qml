@@ -5,7 +5,8 @@ import CorvaneTestKit
 
 // Names that are not UTF-8 (byte E9, "caf\xe9") in every view that lists, picks, previews or
 // shows them: the folder picker lists and enters such a folder and hands over its bytes, the
-// preview draws such a picture and PDF page, the Trash page shows such a name with \xNN.
+// preview draws such a picture and PDF page, the Trash page and the protected duplicates (their
+// section and their unlock sheet) show such a name with \xNN.
 KeysTestCase {
     id: testCase
     name: "ByteNames"
@@ -44,6 +45,23 @@ KeysTestCase {
         QuickLookFileView {
             anchors.fill: parent
         }
+    }
+
+    Component {
+        id: protectedSection
+        DuplicateProtectedSection {
+            width: 800
+        }
+    }
+
+    Component {
+        id: groupRows
+        ListModel {}
+    }
+
+    Component {
+        id: unlockSheet
+        ProtectedDuplicateUnlockSheet {}
     }
 
     Component {
@@ -173,5 +191,34 @@ KeysTestCase {
         }
         verify(names.remove(trashed))
         compare(shown, "caf\\xe9.txt")
+    }
+
+    // The texts shown below `item`.
+    function textsBelow(item) {
+        let found = []
+        const children = item.children || []
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            if (child.text !== undefined && typeof child.text === "string")
+                found.push(child.text)
+            found = found.concat(textsBelow(child))
+        }
+        return found
+    }
+
+    function test_protectedKeeperShowsItsByte() {
+        const names = createTemporaryObject(namesComponent, testCase)
+        const keeper = names.makeImage(names.makeFolder(names.path, cafe), cafeImage)
+        const copy = names.makeImage(names.path, cafeImage)
+        const groups = [{keeper: keeper, copies: [{id: "a", path: copy, allocatedSize: 4096}]}]
+        const shownKeeper = names.path + "/caf\\xe9/caf\\xe9.png"
+
+        const rows = createTemporaryObject(groupRows, testCase)
+        rows.append(groups[0])
+        const section = createTemporaryObject(protectedSection, testCase, {groups: rows})
+        tryVerify(() => textsBelow(section).indexOf(shownKeeper) >= 0, 5000, textsBelow(section).join(" | "))
+
+        const sheet = createTemporaryObject(unlockSheet, testCase, {groups: groups})
+        tryVerify(() => textsBelow(sheet).indexOf("保留：" + shownKeeper) >= 0, 5000, textsBelow(sheet).join(" | "))
     }
 }

@@ -89,7 +89,7 @@ SkinCard {
                         spacing: 4
                         Text {
                             width: parent.width
-                            text: group.keeper
+                            text: DuplicatePageKit.shownPath(group.keeper)
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
                             font.family: Fonts.mono

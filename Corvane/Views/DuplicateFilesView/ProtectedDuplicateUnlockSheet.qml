@@ -166,7 +166,7 @@ ConsoleSheetChrome {
                             spacing: 4
                             Text {
                                 width: parent.width
-                                text: Texts.f("保留：%@", [group.modelData.keeper])
+                                text: Texts.f("保留：%@", [DuplicatePageKit.shownPath(group.modelData.keeper)])
                                 textFormat: Text.PlainText
                                 elide: Text.ElideMiddle
                                 font.family: Fonts.mono; font.pixelSize: Skin.style.size.tag; font.weight: Font.DemiBold
