@@ -7,6 +7,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 PrivateSoundServer::PrivateSoundServer()
 {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
@@ -28,6 +31,8 @@ PrivateSoundServer::PrivateSoundServer()
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     m_daemon.setProcessEnvironment(environment);
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // It never idles out: a test run that is killed takes it along.
+    m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     // -n: none of the machine's start-up script; no exit while idle.
     m_daemon.start(daemon, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
                             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -80,26 +79,6 @@ bool gone(pid_t pid)
     const auto stat = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat ? stat->rfind(')') : std::string::npos;
     return !stat || (close != std::string::npos && stat->compare(close, 3, ") Z") == 0);
-}
-
-// The processes whose parent is `parent` and whose name begins with `namePrefix`.
-std::vector<int> processesOf(pid_t parent, const std::string &namePrefix)
-{
-    std::vector<int> found;
-    for (const std::string &entry : folderEntries("/proc")) {
-        if (entry.empty() || entry.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const auto stat = readWholeFile("/proc/" + entry + "/stat");
-        const size_t open = stat ? stat->find('(') : std::string::npos;
-        const size_t close = stat ? stat->rfind(')') : std::string::npos;
-        if (open == std::string::npos || close == std::string::npos || close < open)
-            continue;
-        int parentOf = 0;
-        if (std::sscanf(stat->c_str() + close + 1, " %*c %d", &parentOf) == 1 && parentOf == parent
-            && stat->compare(open + 1, namePrefix.size(), namePrefix) == 0)
-            found.push_back(std::stoi(entry));
-    }
-    return found;
 }
 
 std::string linkOf(const std::string &path)
@@ -415,7 +394,7 @@ TEST(QuickLookMediaPlayer, AKilledOwnerEndsTheChildThroughTheEndOfItsInput)
     const bool saidPaused = ::poll(&paused, 1, 60'000) == 1;
     ::close(told[0]);
     pid_t child = -1;
-    for (const int pid : processesOf(owner, "corvane-previe"))
+    for (const int pid : childrenNamed("corvane-previe", owner))
         child = pid;
     if (child > 0) {
         // Its input is the read end; no descriptor of the child writes into that pipe.
