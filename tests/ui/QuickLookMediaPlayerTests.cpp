@@ -1,6 +1,5 @@
 #include "support/EventDrain.h"
 #include "ViewModels/QuickLookMediaPlayer.h"
-#include "support/ForkAlone.h"
 #include "support/PrivateSoundServer.h"
 #include "support/ProcessFixtures.h"
 
@@ -20,14 +19,12 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <poll.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#if defined(CORVANE_PREVIEW_RENDER) && defined(CORVANE_MEDIA_CLIP_MAKER)
+#if defined(CORVANE_PREVIEW_RENDER) && defined(CORVANE_MEDIA_CLIP_MAKER) && defined(CORVANE_MEDIA_SESSION_OWNER)
 
 namespace {
 
@@ -365,36 +362,16 @@ TEST(QuickLookMediaPlayer, AKilledOwnerEndsTheChildThroughTheEndOfItsInput)
 {
     const QString file = clip(QStringLiteral("ogg"), 30);
     ASSERT_FALSE(file.isEmpty());
-    int told[2] = {-1, -1};
-    ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
-    const pid_t owner = forkAlone();
-    ASSERT_GE(owner, 0);
-    if (owner == 0) {
-        // A session's owner, as the preview holds one: it pauses the child (which then writes
-        // nothing, so only its input can tell it the owner went), says so, and waits.
-        ::close(told[0]);
-        MediaPreviewPlayback::Commands commands;
-        MediaPreviewPlayback::Request request;
-        request.helper = renderHelper;
-        request.path = file;
-        request.box = QSize(16, 16);
-        request.commandFd = commands.readEnd();
-        MediaPreviewPlayback::play(request, [&](MediaPreviewPlayback::Event &&event) {
-            if (event.type != MediaPreviewPlayback::Event::Type::state)
-                return;
-            if (event.state == QLatin1String("playing"))
-                commands.send("pause\n");
-            else if (event.state == QLatin1String("paused"))
-                (void)!::write(told[1], "p", 1);
-        });
-        ::_exit(0);
-    }
-    ::close(told[1]);
-    pollfd paused{told[0], POLLIN, 0};
-    const bool saidPaused = ::poll(&paused, 1, 60'000) == 1;
-    ::close(told[0]);
+    // A session's owner of its own (see tests/tools/MediaSessionOwner.cpp): its child paused.
+    QProcess owner;
+    owner.start(QStringLiteral(CORVANE_MEDIA_SESSION_OWNER), {renderHelper, file});
+    ASSERT_TRUE(owner.waitForStarted());
+    const QDeadlineTimer deadline(60'000);
+    while (!owner.canReadLine() && owner.state() == QProcess::Running && !deadline.hasExpired())
+        owner.waitForReadyRead(100);
+    const bool saidPaused = owner.readLine() == "paused\n";
     pid_t child = -1;
-    for (const int pid : childrenNamed("corvane-previe", owner))
+    for (const int pid : childrenNamed("corvane-previe", int(owner.processId())))
         child = pid;
     if (child > 0) {
         // Its input is the read end; no descriptor of the child writes into that pipe.
@@ -411,9 +388,8 @@ TEST(QuickLookMediaPlayer, AKilledOwnerEndsTheChildThroughTheEndOfItsInput)
             EXPECT_EQ(mode, unsigned(O_RDONLY)) << "the child writes into its own input through fd " << fd;
         }
     }
-    ::kill(owner, SIGKILL);
-    int status = 0;
-    ::waitpid(owner, &status, 0);
+    ::kill(pid_t(owner.processId()), SIGKILL);
+    owner.waitForFinished();
     ASSERT_TRUE(saidPaused);
     ASSERT_GT(child, 0);
     // The owner killed: nothing closed the pipe but the end of its last writer.
