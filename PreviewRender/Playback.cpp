@@ -16,8 +16,9 @@
 //   position MILLISECONDS LENGTH
 //   frame WIDTH HEIGHT        then WIDTH × HEIGHT × 4 bytes, RGBx, rows without padding
 // Standard input, one command a line: "play" (from the start once ended) and "pause", taken in
-// any order and at any pace: the last one wins. Its end ends the playback (exit 0). A file that does not play exits 1;
-// one that needs an element that is missing, after saying which, exits 4.
+// any order and at any pace: the last one wins. Its end ends the playback (exit 0). A file
+// that does not play exits 1; one that needs an element that is missing, after saying which,
+// exits 4.
 
 #include "Common/WriteAll.h"
 
