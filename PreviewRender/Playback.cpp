@@ -10,11 +10,15 @@
 //                             not say), 1 or 0 for a video stream, an audio stream, and a
 //                             sound output (0: the sound is dropped, the clock still runs)
 //   state playing|paused|ended
+//                             said once the pipeline is there (a pause once it holds its
+//                             position, the sound stream corked); at the end the pipeline
+//                             stops, which releases the sound stream
 //   position MILLISECONDS LENGTH
 //   frame WIDTH HEIGHT        then WIDTH × HEIGHT × 4 bytes, RGBx, rows without padding
-// Standard input, one command a line: "play" (from the start once ended) and "pause". Its end
-// ends the playback (exit 0). A file that does not play exits 1; one that needs an element
-// that is missing, after saying which, exits 4.
+// Standard input, one command a line: "play" (from the start once ended) and "pause", taken in
+// any order and at any pace: the last one wins. Its end ends the playback (exit 0). A file
+// that does not play exits 1; one that needs an element that is missing, after saying which,
+// exits 4.
 
 #include "Common/WriteAll.h"
 
@@ -97,14 +101,34 @@ bool reachesSound(GstElement *sink)
     return real;
 }
 
+// True when the sink takes raw sound. A sound server that refuses the stream (a default sink
+// that names no sink) still lets the sink reach READY, but its formats come back empty; left
+// in, playbin would find no decoder whose output it takes and report the decoder missing.
+bool takesSound(GstElement *sink)
+{
+    GstPad *pad = gst_element_get_static_pad(sink, "sink");
+    if (!pad)
+        return false;
+    GstCaps *formats = gst_pad_query_caps(pad, nullptr);
+    GstCaps *raw = gst_caps_new_empty_simple("audio/x-raw");
+    const bool takes = formats && gst_caps_can_intersect(formats, raw);
+    gst_caps_unref(raw);
+    if (formats)
+        gst_caps_unref(formats);
+    gst_object_unref(pad);
+    return takes;
+}
+
 // The desktop's sound server through the automatic sink; without one (or without the
-// sink), a stand-in that keeps the clock, so the video still plays in time.
+// sink, or with a server that refuses the stream), a stand-in that keeps the clock, so the
+// video still plays in time.
 GstElement *makeAudioSink(bool *sound)
 {
     GstElement *sink = gst_element_factory_make("autoaudiosink", nullptr);
     if (!sink) {
         send("missing element autoaudiosink\n");
-    } else if (gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE && reachesSound(sink)) {
+    } else if (gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE && reachesSound(sink)
+               && takesSound(sink)) {
         *sound = true;
         return sink;
     } else {
@@ -117,6 +141,24 @@ GstElement *makeAudioSink(bool *sound)
     return stand;
 }
 
+// The longest name of what is missing, well within the reader's line.
+constexpr size_t maxMissingDetail = 256;
+
+// What names the decoder of a media type: the type, and the MPEG version that tells the
+// packages apart. The rest of the caps (header packets, a codec id from the file) may run to
+// any length.
+std::string decoderName(const GstCaps *caps)
+{
+    if (gst_caps_is_empty(caps) || gst_caps_is_any(caps))
+        return {};
+    const GstStructure *type = gst_caps_get_structure(caps, 0);
+    std::string name = gst_structure_get_name(type);
+    gint version = 0;
+    if (gst_structure_get_int(type, "mpegversion", &version))
+        name += ", mpegversion=(int)" + std::to_string(version);
+    return name;
+}
+
 // What a "missing-plugin" message of playbin names.
 std::string missingLine(const GstStructure *message)
 {
@@ -127,14 +169,13 @@ std::string missingLine(const GstStructure *message)
     } else {
         GstCaps *caps = nullptr;
         if (gst_structure_get(message, "detail", GST_TYPE_CAPS, &caps, nullptr) && caps) {
-            gchar *text = gst_caps_to_string(caps);
-            detail = text ? text : "";
-            g_free(text);
+            detail = decoderName(caps);
             gst_caps_unref(caps);
         }
     }
     const std::string_view kind = type ? type : "";
-    return "missing " + std::string(kind == "element" ? "element" : "decoder") + ' ' + oneLine(detail) + '\n';
+    return "missing " + std::string(kind == "element" ? "element" : "decoder") + ' '
+           + oneLine(detail.substr(0, maxMissingDetail)) + '\n';
 }
 
 class Playback
@@ -161,6 +202,8 @@ public:
                 return status;
             if (const int status = readCommands(); status >= 0)
                 return status;
+            if (!settle())
+                return 0; // the application went
             m_waitedForFrame = false;
             if (m_playing && m_hasVideo) {
                 // Waits for the next frame, at most a little, so commands stay prompt.
@@ -206,8 +249,12 @@ private:
                 queryLength();
                 break;
             case GST_MESSAGE_EOS:
+                // Stopped, the sound stream released, until it is played again.
+                gst_element_set_state(m_pipeline, GST_STATE_READY);
                 m_ended = true;
+                m_wantPlaying = false;
                 m_playing = false;
+                m_said = Said::ended;
                 m_position = m_length;
                 if (!reportPosition(true) || !send("state ended\n"))
                     status = 0;
@@ -241,8 +288,8 @@ private:
             if (first && !sendFrame(first))
                 return 0;
         }
-        // Starts by itself.
-        return play() ? -1 : 0;
+        // Starts by itself (unless a pause came first): settle() takes it on.
+        return -1;
     }
 
     void queryLength()
@@ -252,26 +299,39 @@ private:
             m_length = nanoseconds / 1000000;
     }
 
-    bool play()
+    // Brings the pipeline to the state last asked for, one change at a time: a change asked
+    // for while another is under way waits for it, and a state is said only once the
+    // pipeline has reached it. False once the application went.
+    bool settle()
     {
+        if (!m_prerolled)
+            return true;
+        GstState current = GST_STATE_VOID_PENDING;
+        GstState pending = GST_STATE_VOID_PENDING;
+        const GstStateChangeReturn now = gst_element_get_state(m_pipeline, &current, &pending, 0);
+        if (now == GST_STATE_CHANGE_ASYNC || now == GST_STATE_CHANGE_FAILURE)
+            return true; // under way, or the bus says why
         if (m_ended) {
-            gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH), 0);
+            if (!m_wantPlaying)
+                return true;
+            // Again from the start: the stopped pipeline prerolls anew from the beginning
+            // (never a seek in a pipeline that still plays out its end).
             m_ended = false;
             m_position = 0;
-        }
-        if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-            return true; // the bus says why
-        m_playing = true;
-        return send("state playing\n") && reportPosition(true);
-    }
-
-    bool pause()
-    {
-        if (!m_playing)
+            gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
             return true;
-        gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
-        m_playing = false;
-        return reportPosition(true) && send("state paused\n");
+        }
+        const GstState wanted = m_wantPlaying ? GST_STATE_PLAYING : GST_STATE_PAUSED;
+        if (current != wanted) {
+            gst_element_set_state(m_pipeline, wanted);
+            return true;
+        }
+        const Said state = m_wantPlaying ? Said::playing : Said::paused;
+        if (m_said == state)
+            return true;
+        m_said = state;
+        m_playing = m_wantPlaying;
+        return reportPosition(true) && send(m_playing ? "state playing\n" : "state paused\n");
     }
 
     // Every fifth of a second while playing, or now.
@@ -310,13 +370,10 @@ private:
         for (size_t end; (end = m_commands.find('\n')) != std::string::npos;) {
             const std::string command = m_commands.substr(0, end);
             m_commands.erase(0, end + 1);
-            bool alive = true;
-            if (command == "play" && m_prerolled)
-                alive = play();
+            if (command == "play")
+                m_wantPlaying = true;
             else if (command == "pause")
-                alive = pause();
-            if (!alive)
-                return 0;
+                m_wantPlaying = false;
         }
         return -1;
     }
@@ -351,6 +408,12 @@ private:
     bool m_missing = false;
     bool m_prerolled = false;
     bool m_hasVideo = false;
+    enum class Said { nothing, playing, paused, ended };
+
+    // Asked for by the application: it starts by itself.
+    bool m_wantPlaying = true;
+    // The state said last, and whether the pipeline plays (frames and positions go out).
+    Said m_said = Said::nothing;
     bool m_playing = false;
     bool m_ended = false;
     bool m_waitedForFrame = false;

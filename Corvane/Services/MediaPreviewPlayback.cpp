@@ -7,7 +7,9 @@
 
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <charconv>
+#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -185,6 +187,44 @@ QString partialText(const QList<Missing> &missing)
                           {names.join(separator)});
     return formatText(localizedText(QStringLiteral("部分内容无法播放：GStreamer 缺少 %@（Debian 软件包 %@）。")),
                       {names.join(separator), packages.join(separator)});
+}
+
+Commands::Commands()
+{
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    m_read = ends[0];
+    m_write = ends[1];
+    ::fcntl(m_write, F_SETFL, ::fcntl(m_write, F_GETFL) | O_NONBLOCK);
+}
+
+Commands::~Commands()
+{
+    close();
+    closeReadEnd();
+}
+
+void Commands::closeReadEnd()
+{
+    if (m_read >= 0)
+        ::close(std::exchange(m_read, -1));
+}
+
+void Commands::close()
+{
+    if (m_write >= 0)
+        ::close(std::exchange(m_write, -1));
+}
+
+void Commands::send(std::string_view command)
+{
+    if (m_write < 0)
+        return;
+    ssize_t written;
+    do {
+        written = ::write(m_write, command.data(), command.size());
+    } while (written < 0 && errno == EINTR);
 }
 
 bool Reader::feed(std::string_view bytes, const std::function<void(Event &&)> &deliver)

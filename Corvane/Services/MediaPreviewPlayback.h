@@ -76,6 +76,34 @@ private:
     bool m_broken = false;
 };
 
+// The pipe that carries the commands ("play\n", "pause\n") to the child's standard input.
+// Both ends are close-on-exec: the runner hands the child the read end as its input, and no
+// child (the helper itself included) holds the write end, so once this side ends, killed
+// included, the child reads the end of its input and stops.
+class Commands
+{
+public:
+    Commands();
+    ~Commands();
+    Commands(const Commands &) = delete;
+    Commands &operator=(const Commands &) = delete;
+
+    // False when no pipe could be made.
+    bool isValid() const { return m_write >= 0; }
+    // For Request::commandFd: open until closeReadEnd(), at the latest when this goes.
+    int readEnd() const { return m_read; }
+    // Once the run has ended (it is the runner's to read until then).
+    void closeReadEnd();
+    // Never blocks the caller: a command that does not fit in the pipe is dropped.
+    void send(std::string_view command);
+    // Tells the child to stop.
+    void close();
+
+private:
+    int m_read = -1;
+    int m_write = -1;
+};
+
 struct Request
 {
     QString helper; // absolute path of the helper program (PdfPreviewRender::helperPath())

@@ -6,12 +6,10 @@
 #include <QPainter>
 #include <QQuickWindow>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
+#include <string_view>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -50,19 +48,15 @@ public:
     QuickLookMediaSession(QuickLookMediaPlayer *receiver, quint64 number, MediaPreviewPlayback::Request request)
         : m_receiver(receiver), m_number(number)
     {
-        int ends[2] = {-1, -1};
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
+        if (!m_commands.isValid()) {
             post([receiver, number] { receiver->ended(number, End::failed); });
             return;
         }
-        // A command never blocks the interface: one that does not fit is dropped.
-        ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
-        m_commands = ends[1];
-        request.commandFd = ends[0];
+        request.commandFd = m_commands.readEnd();
         request.stop = m_stop.get_token();
-        m_thread = std::jthread([this, request, readEnd = ends[0]] {
+        m_thread = std::jthread([this, request] {
             const End end = MediaPreviewPlayback::play(request, [this](Event &&event) { deliver(std::move(event)); });
-            ::close(readEnd);
+            m_commands.closeReadEnd();
             post([receiver = m_receiver, number = m_number, end] { receiver->ended(number, end); });
         });
     }
@@ -71,22 +65,12 @@ public:
     {
         m_stop.request_stop();
         // Its end also tells the child to stop.
-        if (m_commands >= 0)
-            ::close(m_commands);
+        m_commands.close();
         if (m_thread.joinable())
             m_thread.join();
     }
 
-    void send(const char *command)
-    {
-        if (m_commands < 0)
-            return;
-        const size_t length = std::strlen(command);
-        ssize_t written;
-        do {
-            written = ::write(m_commands, command, length);
-        } while (written < 0 && errno == EINTR);
-    }
+    void send(std::string_view command) { m_commands.send(command); }
 
     QImage takeFrame()
     {
@@ -121,7 +105,7 @@ private:
 
     QuickLookMediaPlayer *const m_receiver;
     const quint64 m_number;
-    int m_commands = -1;
+    MediaPreviewPlayback::Commands m_commands;
     std::stop_source m_stop;
     std::mutex m_mutex;
     QImage m_frame;
@@ -187,6 +171,7 @@ void QuickLookMediaPlayer::start()
     request.helper = m_program.isEmpty() ? PdfPreviewRender::helperPath() : m_program;
     request.path = m_path;
     request.box = box;
+    m_wantPlaying = true; // it starts by itself
     m_session = std::make_unique<QuickLookMediaSession>(this, ++m_sessionNumber, request);
 }
 
@@ -194,10 +179,11 @@ void QuickLookMediaPlayer::togglePlayback()
 {
     if (!m_session)
         return;
-    if (m_status == QLatin1String("playing"))
-        m_session->send("pause\n");
-    else if (m_status == QLatin1String("paused") || m_status == QLatin1String("ended"))
-        m_session->send("play\n");
+    // Turns what was asked last, not the state said last: a press before the child has
+    // answered the one before takes that one back. The status follows once the child's
+    // pipeline is there.
+    m_wantPlaying = !m_wantPlaying;
+    m_session->send(m_wantPlaying ? "play\n" : "pause\n");
 }
 
 void QuickLookMediaPlayer::setStatus(const QString &status)
@@ -228,6 +214,9 @@ void QuickLookMediaPlayer::take(quint64 session, MediaPreviewPlayback::Event &&e
         emit positionChanged();
         break;
     case Type::state:
+        // At its end it waits to be played again.
+        if (event.state == QLatin1String("ended"))
+            m_wantPlaying = false;
         setStatus(event.state);
         break;
     case Type::position:

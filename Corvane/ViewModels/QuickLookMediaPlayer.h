@@ -15,7 +15,8 @@ class QuickLookMediaSession;
 // An audio or video file in the preview, playing by itself once the item shows: the helper
 // plays it in a child process (Services/MediaPreviewPlayback) and sends the frames, which
 // this item only paints, fitted and centred; the sound goes from the child to the desktop's
-// sound server. togglePlayback() pauses and resumes (from the start once the file ended).
+// sound server. togglePlayback() pauses and resumes (from the start once the file ended), in
+// any order and at any pace; `status` is the state the child's pipeline has reached.
 // A new path, the item hidden or leaving its window, or the item going ends the child at
 // once; the item shows again from the start. "unavailable": no helper, or GStreamer lacks an
 // element (`reason` says which, with the Debian packages); "failed": the file does not play
@@ -94,6 +95,8 @@ private:
     QString m_status;
     bool m_hasVideo = false;
     bool m_sound = true;
+    // What the child was asked for last (it plays by itself, and stops at the end).
+    bool m_wantPlaying = true;
     qint64 m_positionMs = 0;
     qint64 m_durationMs = 0;
     QString m_reason;

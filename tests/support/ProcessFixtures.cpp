@@ -39,10 +39,10 @@ std::string ScratchFolder::script(const std::string &name, const std::string &bo
     return path;
 }
 
-std::vector<int> childrenNamed(const std::string &namePrefix)
+std::vector<int> childrenNamed(const std::string &namePrefix, int parent)
 {
     std::vector<int> children;
-    const int self = int(::getpid());
+    const int self = parent >= 0 ? parent : int(::getpid());
     for (const std::string &entry : folderEntries("/proc")) {
         if (entry.empty() || entry.find_first_not_of("0123456789") != std::string::npos)
             continue;
@@ -56,8 +56,8 @@ std::vector<int> childrenNamed(const std::string &namePrefix)
             continue;
         std::istringstream rest(text->substr(close + 1));
         std::string state;
-        int parent = 0;
-        if (rest >> state >> parent && parent == self && text->compare(open + 1, namePrefix.size(), namePrefix) == 0
+        int parentOf = 0;
+        if (rest >> state >> parentOf && parentOf == self && text->compare(open + 1, namePrefix.size(), namePrefix) == 0
             && close - open - 1 >= namePrefix.size())
             children.push_back(std::stoi(entry));
     }

@@ -24,9 +24,9 @@ private:
     std::string m_path;
 };
 
-// The children of this process whose command name (as /proc/PID/stat gives it, at most 15
-// characters) begins with `namePrefix`.
-std::vector<int> childrenNamed(const std::string &namePrefix);
+// The children of this process (or of `parent`) whose command name (as /proc/PID/stat gives
+// it, at most 15 characters) begins with `namePrefix`.
+std::vector<int> childrenNamed(const std::string &namePrefix, int parent = -1);
 
 // Names of the entries in a folder, sorted; empty when it cannot be read.
 std::vector<std::string> folderEntries(const std::string &path);

@@ -1,5 +1,6 @@
 #include "support/EventDrain.h"
 #include "ViewModels/QuickLookMediaPlayer.h"
+#include "support/PrivateSoundServer.h"
 #include "support/ProcessFixtures.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,18 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-#if defined(CORVANE_PREVIEW_RENDER) && defined(CORVANE_MEDIA_CLIP_MAKER)
+#if defined(CORVANE_PREVIEW_RENDER) && defined(CORVANE_MEDIA_CLIP_MAKER) && defined(CORVANE_MEDIA_SESSION_OWNER)
 
 namespace {
 
@@ -61,6 +67,22 @@ pid_t onlyHelperChild()
 bool collected(pid_t pid)
 {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// True once the process has ended, collected or not (an orphan's collector may be slow, or
+// none: PID 1 of a container).
+bool gone(pid_t pid)
+{
+    const auto stat = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat ? stat->rfind(')') : std::string::npos;
+    return !stat || (close != std::string::npos && stat->compare(close, 3, ") Z") == 0);
+}
+
+std::string linkOf(const std::string &path)
+{
+    char target[256] = {};
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+    return length > 0 ? std::string(target, size_t(length)) : std::string();
 }
 
 // GStreamer in the helper, with its registry and plugin folders swapped for the test's.
@@ -135,6 +157,14 @@ bool statusIs(const QuickLookMediaPlayer &player, const char *status)
     return player.status() == QLatin1String(status);
 }
 
+// Delivers events for `milliseconds`.
+void settleFor(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 } // namespace
 
 TEST(QuickLookMediaPlayer, PlaysByItselfPausesResumesAndPlaysAgainOnceEnded)
@@ -176,19 +206,109 @@ TEST(QuickLookMediaPlayer, PlaysByItselfPausesResumesAndPlaysAgainOnceEnded)
         ASSERT_TRUE(eventually([&] { return player.positionMs() > pausedAt; })) << c.kind;
         EXPECT_TRUE(player.reason().isEmpty()) << c.kind;
     }
+}
 
-    // At its end it waits; then it plays from the start.
-    const QString file = clip(QStringLiteral("ogv"), 1);
-    Shown shown;
-    QuickLookMediaPlayer &player = *shown.player;
-    player.setPath(file);
-    ASSERT_TRUE(eventually([&] { return statusIs(player, "ended"); })) << player.status().toStdString();
-    // At the end the position is the length.
-    EXPECT_EQ(player.positionMs(), player.durationMs());
-    EXPECT_GT(player.durationMs(), 0);
-    player.togglePlayback();
-    ASSERT_TRUE(eventually([&] { return statusIs(player, "playing") || statusIs(player, "ended"); }));
-    EXPECT_EQ(helperChildren().size(), 1u);
+TEST(QuickLookMediaPlayer, PlayedAgainFromItsEndItPausesWhereItIsAndResumesFromThere)
+{
+    const PrivateSoundServer sound;
+    ASSERT_TRUE(sound.isRunning()) << "pulseaudio (script/bootstrap installs it)";
+    const auto streams = [&](QList<bool> corked) {
+        return eventually([&] { return sound.streamsCorked() == corked; });
+    };
+    for (const char *kind : {"webm", "ogg"}) {
+        const QString file = clip(QLatin1String(kind), 2);
+        ASSERT_FALSE(file.isEmpty());
+        Shown shown;
+        QuickLookMediaPlayer &player = *shown.player;
+        player.setPath(file);
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "ended"); })) << kind << player.status().toStdString();
+        // At the end the position is the length, and the sound stream is gone.
+        EXPECT_EQ(player.positionMs(), player.durationMs()) << kind;
+        EXPECT_GT(player.durationMs(), 0) << kind;
+        EXPECT_TRUE(streams({})) << kind;
+        // A while at the end, as a user takes to reach the player; then again from the start.
+        settleFor(2500);
+        player.togglePlayback();
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); })) << kind << player.status().toStdString();
+        const qint64 start = player.positionMs();
+        EXPECT_LT(start, player.durationMs()) << kind;
+        EXPECT_TRUE(eventually([&] { return player.positionMs() > start; })) << kind;
+        EXPECT_TRUE(streams({false})) << kind;
+
+        // Paused: the child says so once its pipeline holds, the position stays, the stream is corked.
+        player.togglePlayback();
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "paused"); })) << kind << player.status().toStdString();
+        EXPECT_TRUE(streams({true})) << kind;
+        const qint64 pausedAt = player.positionMs();
+        EXPECT_LT(pausedAt, player.durationMs()) << kind;
+        settleFor(500);
+        EXPECT_EQ(player.positionMs(), pausedAt) << kind;
+        EXPECT_TRUE(statusIs(player, "paused")) << kind;
+
+        // Resumed from where it held (a pipeline that went on playing would be ahead), it moves
+        // on and ends again.
+        std::vector<qint64> positions;
+        const QMetaObject::Connection watch = QObject::connect(&player, &QuickLookMediaPlayer::positionChanged,
+                                                               [&] { positions.push_back(player.positionMs()); });
+        player.togglePlayback();
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); })) << kind << player.status().toStdString();
+        EXPECT_TRUE(eventually([&] { return player.positionMs() > pausedAt; })) << kind;
+        ASSERT_FALSE(positions.empty()) << kind;
+        EXPECT_LE(positions.front(), pausedAt + 250) << kind;
+        EXPECT_TRUE(streams({false})) << kind;
+        QObject::disconnect(watch);
+        EXPECT_TRUE(eventually([&] { return statusIs(player, "ended"); })) << kind << player.status().toStdString();
+        EXPECT_TRUE(streams({})) << kind;
+        EXPECT_EQ(helperChildren().size(), 1u) << kind;
+    }
+}
+
+TEST(QuickLookMediaPlayer, PressesFasterThanTheChildAnswersEndInTheLastOneAsked)
+{
+    const QString file = clip(QStringLiteral("webm"), 30);
+    ASSERT_FALSE(file.isEmpty());
+    const auto holds = [](QuickLookMediaPlayer &player) {
+        const qint64 at = player.positionMs();
+        settleFor(500);
+        return player.positionMs() == at;
+    };
+    const auto moves = [](QuickLookMediaPlayer &player) {
+        const qint64 at = player.positionMs();
+        return eventually([&] { return player.positionMs() > at; });
+    };
+
+    // Paused as the child starts (its command waits in the pipe): it never plays.
+    {
+        Shown shown;
+        QuickLookMediaPlayer &player = *shown.player;
+        std::vector<QString> statuses;
+        QObject::connect(&player, &QuickLookMediaPlayer::statusChanged, [&] { statuses.push_back(player.status()); });
+        player.setPath(file);
+        QCoreApplication::processEvents(); // the start
+        player.togglePlayback();
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "paused"); })) << player.status().toStdString();
+        EXPECT_TRUE(holds(player));
+        EXPECT_EQ(player.positionMs(), 0);
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), QStringLiteral("playing")), 0);
+        player.togglePlayback();
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); }));
+        EXPECT_TRUE(moves(player));
+    }
+    // Paused and resumed at once: it plays on; the next press pauses.
+    {
+        Shown shown;
+        QuickLookMediaPlayer &player = *shown.player;
+        player.setPath(file);
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "playing") && player.positionMs() > 0; }));
+        player.togglePlayback();
+        player.togglePlayback();
+        settleFor(300);
+        EXPECT_TRUE(statusIs(player, "playing")) << player.status().toStdString();
+        EXPECT_TRUE(moves(player));
+        player.togglePlayback();
+        ASSERT_TRUE(eventually([&] { return statusIs(player, "paused"); })) << player.status().toStdString();
+        EXPECT_TRUE(holds(player));
+    }
 }
 
 TEST(QuickLookMediaPlayer, TheChildEndsWithTheItemItsFileOrItsSight)
@@ -220,10 +340,63 @@ TEST(QuickLookMediaPlayer, TheChildEndsWithTheItemItsFileOrItsSight)
     const pid_t again = onlyHelperChild();
     ASSERT_GT(again, 0);
 
-    // The item goes (the page left, the application quits): so does the child, at once.
-    shown.reset();
+    // Taken out of its window while it lives (visible all along): nothing plays; put back in, it
+    // starts over.
+    player.setParentItem(nullptr);
+    EXPECT_TRUE(player.isVisible());
     EXPECT_TRUE(collected(again));
     EXPECT_TRUE(helperChildren().empty());
+    EXPECT_TRUE(statusIs(player, "loading"));
+    player.setParentItem(shown->window.contentItem());
+    ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); }));
+    const pid_t last = onlyHelperChild();
+    ASSERT_GT(last, 0);
+
+    // The item goes (the page left, the application quits): so does the child, at once.
+    shown.reset();
+    EXPECT_TRUE(collected(last));
+    EXPECT_TRUE(helperChildren().empty());
+}
+
+TEST(QuickLookMediaPlayer, AKilledOwnerEndsTheChildThroughTheEndOfItsInput)
+{
+    const QString file = clip(QStringLiteral("ogg"), 30);
+    ASSERT_FALSE(file.isEmpty());
+    // A session's owner of its own (see tests/tools/MediaSessionOwner.cpp): its child paused.
+    QProcess owner;
+    owner.start(QStringLiteral(CORVANE_MEDIA_SESSION_OWNER), {renderHelper, file});
+    ASSERT_TRUE(owner.waitForStarted());
+    const QDeadlineTimer deadline(60'000);
+    while (!owner.canReadLine() && owner.state() == QProcess::Running && !deadline.hasExpired())
+        owner.waitForReadyRead(100);
+    const bool saidPaused = owner.readLine() == "paused\n";
+    pid_t child = -1;
+    for (const int pid : childrenNamed("corvane-previe", int(owner.processId())))
+        child = pid;
+    if (child > 0) {
+        // Its input is the read end; no descriptor of the child writes into that pipe.
+        const std::string input = linkOf("/proc/" + std::to_string(child) + "/fd/0");
+        EXPECT_TRUE(input.starts_with("pipe:")) << input;
+        for (const std::string &fd : folderEntries("/proc/" + std::to_string(child) + "/fd")) {
+            if (linkOf("/proc/" + std::to_string(child) + "/fd/" + fd) != input)
+                continue;
+            const auto info = readWholeFile("/proc/" + std::to_string(child) + "/fdinfo/" + fd);
+            ASSERT_TRUE(info.has_value());
+            const size_t flags = info->find("flags:");
+            ASSERT_NE(flags, std::string::npos);
+            const unsigned long mode = std::stoul(info->substr(flags + 6), nullptr, 8) & O_ACCMODE;
+            EXPECT_EQ(mode, unsigned(O_RDONLY)) << "the child writes into its own input through fd " << fd;
+        }
+    }
+    ::kill(pid_t(owner.processId()), SIGKILL);
+    owner.waitForFinished();
+    ASSERT_TRUE(saidPaused);
+    ASSERT_GT(child, 0);
+    // The owner killed: nothing closed the pipe but the end of its last writer.
+    const bool ended = eventually([&] { return gone(child); });
+    if (!ended)
+        ::kill(-child, SIGKILL); // its own group
+    EXPECT_TRUE(ended);
 }
 
 TEST(QuickLookMediaPlayer, AChildThatDiesFailsThePreviewAndTheApplicationLives)
@@ -284,6 +457,9 @@ TEST(QuickLookMediaPlayer, MissingElementsSayWhichPackagesToInstall)
         {"H.264 and AAC without -libav", good, mp4,
          QStringLiteral("无法预览：GStreamer 缺少 video/x-h264 解码器、audio/mpeg 解码器。请安装 Debian 软件包 "
                         "gstreamer1.0-libav。")},
+        // Its whole caps would make a line of 1,276 bytes, past what the reader takes.
+        {"a codec whose caps carry a long codec id", good, clip(QStringLiteral("mka-unknown"), 2),
+         QStringLiteral("无法预览：GStreamer 缺少 audio/x-unknown 解码器。")},
     };
     for (const auto &c : cases) {
         const ScopedGStreamerPlugins plugins(dir.filePath(QStringLiteral("%1.registry").arg(c.what)), c.plugins);
@@ -306,6 +482,46 @@ TEST(QuickLookMediaPlayer, MissingElementsSayWhichPackagesToInstall)
     ASSERT_TRUE(eventually([&] { return player.positionMs() > 0 && !player.frame().isNull(); }));
     EXPECT_EQ(player.note(), QStringLiteral("部分内容无法播放：GStreamer 缺少 autoaudiosink（Debian 软件包 "
                                             "gstreamer1.0-plugins-good）。 没有可用的声音输出，播放时无声。"));
+}
+
+TEST(QuickLookMediaPlayer, ASoundServerThatRefusesTheStreamLeavesThePreviewPlayingWithoutSound)
+{
+    const PrivateSoundServer sound;
+    ASSERT_TRUE(sound.isRunning()) << "pulseaudio (script/bootstrap installs it)";
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".config/pulse"))));
+    ASSERT_TRUE(writeWholeFile(home.filePath(QStringLiteral(".config/pulse/client.conf")).toStdString(),
+                               "default-sink = nosuchsink\n"));
+    const struct
+    {
+        const char *what;
+        std::optional<std::string> home;
+        std::optional<std::string> sink;
+    } cases[] = {
+        {"the user's client.conf names no sink", home.path().toStdString(), std::nullopt},
+        {"PULSE_SINK names no sink", std::nullopt, "nosuchsink"},
+    };
+    const auto current = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    for (const auto &c : cases) {
+        const ScopedEnvironmentVariable userHome("HOME", c.home ? c.home : current("HOME"));
+        const ScopedEnvironmentVariable config("XDG_CONFIG_HOME", c.home
+                                                                      ? std::optional<std::string>(*c.home + "/.config")
+                                                                      : current("XDG_CONFIG_HOME"));
+        const ScopedEnvironmentVariable sink("PULSE_SINK", c.sink);
+        for (const char *kind : {"ogg", "webm"}) {
+            Shown shown;
+            QuickLookMediaPlayer &player = *shown.player;
+            player.setPath(clip(QLatin1String(kind), 30));
+            ASSERT_TRUE(eventually([&] { return !statusIs(player, "loading"); })) << c.what << kind;
+            EXPECT_EQ(player.status(), QStringLiteral("playing")) << c.what << kind << player.reason().toStdString();
+            EXPECT_EQ(player.note(), QStringLiteral("没有可用的声音输出，播放时无声。")) << c.what << kind;
+            EXPECT_TRUE(eventually([&] { return player.positionMs() > 500; })) << c.what << kind;
+            EXPECT_TRUE(sound.streamsCorked().isEmpty()) << c.what << kind;
+        }
+    }
 }
 
 TEST(QuickLookMediaPlayer, WithoutTheHelperThePreviewIsUnavailable)
