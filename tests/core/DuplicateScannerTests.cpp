@@ -8,6 +8,7 @@
 #include "Services/PathProtector.h"
 
 #include "Platform/NativePath.h"
+#include "support/ByteNames.h"
 #include "support/Unprivileged.h"
 #include "support/DuplicateFixtures.h"
 #include "support/ProcessFixtures.h"
@@ -136,6 +137,7 @@ TEST_F(DuplicateScannerTest, TheKeepersPathIsShownWithItsBytesSpeltOut)
     LocalizationBundle::ScopedMainOverride scoped(chinese);
     const std::string folder = NativePath::encode(root).toStdString() + "/caf\xe9";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const ByteNames::RemovedAtEnd removed{NativePath::decode(folder)};
     const std::string content = duplicatesContent(MiB, 3).toStdString();
     const std::string keeper = folder + "/caf\xe9.png";
     const std::string copy = folder + "/caf\xe9 copy.png";

@@ -5,6 +5,7 @@
 #include "Services/ScanEngine.h"
 #include "Foundation/Localization.h"
 
+#include "support/ByteNames.h"
 #include "support/StagesFixtures.h"
 
 #include <QDir>
@@ -456,6 +457,7 @@ TEST_F(LeftoverScannerTest, ACacheFolderNamedWithAByteThatIsNotUtf8IsNamedAsItsB
     const QByteArray folder = NativePath::encode(home) + "/.cache/caf\xe9";
     ASSERT_EQ(::mkdir(NativePath::encode(home + "/.cache").constData(), 0700), 0);
     ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const ByteNames::RemovedAtEnd removed{NativePath::decode(folder)};
     const int fd = ::open((folder + "/tiles.db").constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "tiles", 5), 5);

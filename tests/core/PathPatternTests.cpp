@@ -127,6 +127,7 @@ TEST(PathPatternTests, WildcardsMatchTheBytesOfANameThatIsNotUtf8)
     QTemporaryDir dir;
     const QByteArray caches = NativePath::encode(dir.path()) + "/.cache";
     makeFolder(NativePath::decode(caches));
+    const ByteNames::RemovedAtEnd removed{NativePath::decode(caches)};
     for (const QByteArray &name : {QByteArray("\xca"
                                               "che.dat"),
                                    QByteArray("old-cache"), QByteArray("\xbb")}) {

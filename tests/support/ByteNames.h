@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QString>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,5 +49,15 @@ inline void removeTree(const QString &path)
     TreeRemover::removeEntry(parent, NativePath::encode(Paths::lastComponent(path)), path);
     ::close(parent);
 }
+
+// Removes a fixture tree by its bytes when the test ends, however it ends.
+struct RemovedAtEnd
+{
+    explicit RemovedAtEnd(QString tree) : path(std::move(tree)) { }
+    RemovedAtEnd(const RemovedAtEnd &) = delete;
+    RemovedAtEnd &operator=(const RemovedAtEnd &) = delete;
+    ~RemovedAtEnd() { removeTree(path); }
+    QString path;
+};
 
 } // namespace ByteNames
