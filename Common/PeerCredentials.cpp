@@ -1,5 +1,6 @@
 #include "PeerCredentials.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <pwd.h>
@@ -32,26 +33,83 @@ std::optional<PeerIdentity> peerIdentity(int socketFd)
     return PeerIdentity{credentials.pid, credentials.uid, credentials.gid};
 }
 
+namespace {
+
+// Links followed on the way to one path, as the kernel allows.
+constexpr int maxLinksFollowed = 40;
+
+// A folder on the way (or the file itself, `isTarget`) that only `owner` or root can change.
+bool protectedStatus(const struct stat &info, uid_t owner, bool isTarget)
+{
+    // Folders above may also be root's: root could replace the file anyway.
+    const bool ownerOk = info.st_uid == owner || (!isTarget && info.st_uid == 0);
+    // A sticky, world-writable folder (like /tmp) still lets others replace entries.
+    return ownerOk && !(info.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+// The names of `path` after `/`, last first, so that the next one is at the back.
+void pushComponents(std::vector<std::string> &pending, const std::string &path)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        if (end > start && path.compare(start, end - start, ".") != 0)
+            names.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    pending.insert(pending.end(), names.rbegin(), names.rend());
+}
+
+} // namespace
+
 bool isOwnedAndProtected(const std::string &path, uid_t owner)
 {
     if (path.empty() || path.front() != '/')
         return false;
-    std::string current = path;
-    for (;;) {
-        struct stat info
-        { };
-        if (::lstat(current.c_str(), &info) != 0)
+    struct stat info
+    { };
+    if (::lstat("/", &info) != 0 || !protectedStatus(info, owner, false))
+        return false;
+    // Walked from "/" down, so that every folder is judged where the path really runs: a link
+    // is followed only where root owns it and it sits in a folder of root's that nobody else
+    // may change (Debian's /lib -> usr/lib), and its target is judged the same way.
+    std::vector<std::string> pending;
+    pushComponents(pending, path);
+    std::string current;  // the folders reached so far, no link among them
+    uid_t currentUid = 0; // the owner of `current` ("/" is root's)
+    int linksFollowed = 0;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name == "..") {
+            // `current` holds no link, so its parent is what ".." names; it was judged.
+            current.erase(current.empty() ? 0 : current.find_last_of('/'));
+            if (::lstat(current.empty() ? "/" : current.c_str(), &info) != 0)
+                return false;
+            currentUid = info.st_uid;
+            continue;
+        }
+        const std::string next = current + "/" + name;
+        if (::lstat(next.c_str(), &info) != 0)
             return false;
-        // Folders above may also be root's: root could replace the file anyway.
-        const bool ownerOk = info.st_uid == owner || (current != path && info.st_uid == 0);
-        if (S_ISLNK(info.st_mode) || !ownerOk)
+        if (S_ISLNK(info.st_mode)) {
+            if (info.st_uid != 0 || currentUid != 0 || ++linksFollowed > maxLinksFollowed)
+                return false;
+            char target[PATH_MAX];
+            const ssize_t length = ::readlink(next.c_str(), target, sizeof target);
+            if (length <= 0 || length >= static_cast<ssize_t>(sizeof target))
+                return false;
+            if (target[0] == '/')
+                current.clear();
+            pushComponents(pending, std::string(target, static_cast<size_t>(length)));
+            continue;
+        }
+        if (!protectedStatus(info, owner, pending.empty()))
             return false;
-        // A sticky, world-writable folder (like /tmp) still lets others replace entries.
-        if (info.st_mode & (S_IWGRP | S_IWOTH))
-            return false;
-        if (current == "/")
-            return true;
-        const auto slash = current.find_last_of('/');
-        current = slash == 0 ? std::string("/") : current.substr(0, slash);
+        current = next;
+        currentUid = info.st_uid;
     }
+    // A path that comes down to "/" itself is root's.
+    return !current.empty() || owner == 0;
 }

@@ -28,6 +28,8 @@ std::optional<UserEntry> userDatabaseEntry(uid_t uid);
 // SO_PEERCRED of a connected Unix socket.
 std::optional<PeerIdentity> peerIdentity(int socketFd);
 
-// True when `path` is owned by `owner`, every folder above it by `owner` or root, none of
-// them is a link, and none is writable by group or others. A missing path fails.
+// True when `path` is owned by `owner`, every folder above it by `owner` or root, and none is
+// writable by group or others. A link on the way is followed only where root owns it and it
+// sits in a folder of root's (as Debian's /lib -> usr/lib); its target is judged the same way.
+// A missing path fails.
 bool isOwnedAndProtected(const std::string &path, uid_t owner = 0);

@@ -79,9 +79,10 @@ TEST(PeerCredentials, OwnedAndProtectedChecksTheFileAndEveryFolderAbove)
 
     for (const Case &check :
          {Case{"protected file", mine, true}, Case{"group-writable file", groupWritable, false},
-          Case{"world-writable file", worldWritable, false}, Case{"link", link, false},
-          Case{"in a world-writable folder", inOpenFolder, false}, Case{"missing", scratch.path() + "/missing", false},
-          Case{"relative", "client", false}, Case{"empty", "", false}}) {
+          Case{"world-writable file", worldWritable, false}, // Followed only where root made it.
+          Case{"link", link, ::geteuid() == 0}, Case{"in a world-writable folder", inOpenFolder, false},
+          Case{"missing", scratch.path() + "/missing", false}, Case{"relative", "client", false},
+          Case{"empty", "", false}}) {
         EXPECT_EQ(isOwnedAndProtected(check.path, ::getuid()), check.expected) << check.name;
     }
     const uid_t someoneElse = ::getuid() == 12345 ? 12346 : 12345;
@@ -111,6 +112,89 @@ TEST(PeerCredentials, RootOwnedFoldersAboveAnotherOwnersFileAreTrusted)
     ::chmod(inside.c_str(), 0755);
     ASSERT_EQ(::chown(inside.c_str(), 12345, 12345), 0);
     EXPECT_FALSE(isOwnedAndProtected(inside, 12345));
+}
+
+// Debian 12's merged /usr: /lib, /bin and /sbin are root's links into /usr, and what lies
+// behind them is trusted as it is behind /usr. Holds for any user.
+TEST(PeerCredentials, TheSystemsOwnLinksIntoUsrAreFollowed)
+{
+    struct stat info
+    { };
+    if (::lstat("/lib", &info) != 0 || !S_ISLNK(info.st_mode))
+        GTEST_SKIP() << "/lib is no link on this machine";
+    for (const char *folder : {"/lib/systemd/system", "/bin/sh", "/sbin", "/lib"}) {
+        const std::string real = std::filesystem::canonical(folder).string();
+        ASSERT_TRUE(isOwnedAndProtected(real, 0)) << real;
+        EXPECT_TRUE(isOwnedAndProtected(folder, 0)) << folder;
+    }
+}
+
+// Where a link lies and whose it is decides: a root link in a folder only root may change is
+// followed and its target judged the same way; any other link refuses.
+TEST(PeerCredentials, ALinkIsFollowedOnlyWhereOnlyRootCouldHaveMadeIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to own the links";
+    const ProtectedScratch scratch;
+    if (scratch.path().empty())
+        GTEST_SKIP() << "no protected folder to test in (/run)";
+    const std::string root = scratch.path();
+    const auto folder = [&](const std::string &name, mode_t mode, uid_t uid = 0) {
+        const std::string path = root + "/" + name;
+        std::filesystem::create_directories(path);
+        ::chmod(path.c_str(), mode);
+        EXPECT_EQ(::lchown(path.c_str(), uid, uid), 0);
+        return path;
+    };
+    const auto link = [&](const std::string &name, const std::string &target, uid_t uid = 0) {
+        const std::string path = root + "/" + name;
+        std::filesystem::create_symlink(target, path);
+        EXPECT_EQ(::lchown(path.c_str(), uid, uid), 0);
+        return path;
+    };
+    folder("usr/lib/units", 0755);
+    const std::string unit = scratch.file("usr/lib/units/a.service", 0644);
+    scratch.file("usr/lib/units/open.service", 0666);
+    const std::string theirs = scratch.file("usr/lib/units/theirs", 0755);
+    ASSERT_EQ(::chown(theirs.c_str(), 12345, 12345), 0);
+    link("lib", "usr/lib");
+    link("absolute", root + "/usr/lib");
+    link("chain", "lib");
+    link("alias.service", "lib/units/a.service");
+    link("dotted", "./usr/../usr/lib/");
+    link("users", "usr/lib", 12345);
+    folder("open", 01777);
+    link("open/lib", "../usr/lib");
+    folder("home", 0755, 12345);
+    link("home/lib", "../usr/lib");
+    link("loop-a", "loop-b");
+    link("loop-b", "loop-a");
+    link("dangling", "usr/nothing");
+
+    struct Case
+    {
+        const char *name;
+        std::string path;
+        uid_t owner;
+        bool expected;
+    };
+    for (const Case &check : {
+             Case{"the real path", unit, 0, true},
+             Case{"through a relative link of root's", root + "/lib/units/a.service", 0, true},
+             Case{"the folder behind the link", root + "/lib/units", 0, true},
+             Case{"through an absolute link", root + "/absolute/units/a.service", 0, true},
+             Case{"through a link to a link", root + "/chain/units/a.service", 0, true},
+             Case{"a link as the last name", root + "/alias.service", 0, true},
+             Case{"a link with . and ..", root + "/dotted/units/a.service", 0, true},
+             Case{"its target is judged too", root + "/lib/units/open.service", 0, false},
+             Case{"a user's link", root + "/users/units/a.service", 0, false},
+             Case{"in a sticky world-writable folder", root + "/open/lib/units/a.service", 0, false},
+             Case{"directly, another owner's file", theirs, 12345, true},
+             Case{"root's link in a folder its owner may change", root + "/home/lib/units/theirs", 12345, false},
+             Case{"a loop", root + "/loop-a", 0, false},
+             Case{"a dangling link", root + "/dangling", 0, false},
+         })
+        EXPECT_EQ(isOwnedAndProtected(check.path, check.owner), check.expected) << check.name;
 }
 
 } // namespace
