@@ -2,6 +2,7 @@
 
 #include "Platform/AppSupport.h"
 #include "Platform/FileIO.h"
+#include "Platform/HomeFolder.h"
 #include "Platform/NoFollowPath.h"
 #include "Platform/Paths.h"
 #include "Platform/TrashDirectorySizes.h"
@@ -25,6 +26,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace {
 
@@ -33,6 +35,8 @@ constexpr int numberedAttempts = 50;
 constexpr int randomAttempts = 50;
 constexpr qint64 maximumInfoFileSize = 64 * 1024;
 const QString noTrashFormat = QStringLiteral("“%@”所在的卷没有可用的废纸篓。");
+const char systemFileSystemRefusal[] = "the item lies on the system's file system and the home on another; no Trash is "
+                                       "made at the system's top, nothing moved";
 
 QByteArray encoded(const QString &path)
 {
@@ -57,6 +61,17 @@ std::optional<QString> canonical(const QString &path)
     if (!::realpath(encoded(path).constData(), buffer))
         return std::nullopt;
     return NativePath::decode(buffer);
+}
+
+// The home whose file system the home Trash serves: the account's home where the home Trash
+// lies in it; else (a fixture's Trash, or one that $XDG_DATA_HOME or $HOME put outside the
+// account's home) the folder that holds the home Trash stands for it.
+QString homeOfTrash(const QString &homeTrash)
+{
+    const QString home = HomeFolder::real();
+    if (home.startsWith(QLatin1Char('/')) && Paths::isStrictlyInside(homeTrash, home))
+        return home;
+    return Paths::parent(homeTrash);
 }
 
 // Opens (creating when missing) a folder inside a trash folder; a link there is refused.
@@ -318,29 +333,49 @@ Expected<QString, PlatformError> Trash::moveToTrash(const QString &path, const T
 
     if (auto error = AppSupport::makePath(m_homeTrash, 0700))
         return Unexpected{*error};
+
+    // The Trash by the rule the privileged daemon shares, for the item's place with its folders
+    // resolved. An item on the home's file system goes to the home Trash or nowhere.
+    const auto parent = canonical(Paths::parent(source));
+    if (!parent)
+        return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::move, source)};
+    const QString resolved = Paths::join(*parent, Paths::lastComponent(source));
+    errno = 0;
+    const TrashRules::Choice choice =
+        TrashRules::trashFolderFor(encoded(resolved).toStdString(), encoded(homeOfTrash(m_homeTrash)).toStdString(), {},
+                                   ::getuid());
+    if (const auto *none = std::get_if<TrashRules::NoTrash>(&choice)) {
+        if (*none == TrashRules::NoTrash::systemFileSystem)
+            return Unexpected{noTrashError(source, PlatformError::posix(EXDEV))
+                                  .withDebugDescription(QString::fromLatin1(systemFileSystemRefusal))};
+        return Unexpected{noTrashError(source, PlatformError::posix(errno ? errno : ENOENT))};
+    }
+    const TrashRules::TrashFolder &chosen = std::get<TrashRules::TrashFolder>(choice);
+    if (chosen.topDirectory) {
+        const QString top = NativePath::decode(chosen.base.c_str());
+        const auto trash = topDirectoryTrash(top);
+        if (!trash)
+            return Unexpected{noTrashError(source, trash.error())};
+        return moveIntoTrashFolder(source, *trash, top, guard);
+    }
+
     UniqueFd home(::open(encoded(m_homeTrash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat homeStat
     { };
     if (!home.isValid() || ::fstat(home.get(), &homeStat) != 0)
         return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::write, m_homeTrash)};
-
-    if (homeStat.st_dev == item.st_dev) {
-        const MoveAttempt attempt = moveInto(source, home.get(), m_homeTrash, source, false, guard);
-        if (attempt.refused)
-            return Unexpected{*attempt.refused};
-        if (!attempt.error)
-            return attempt.trashedPath;
-        if (attempt.error != EXDEV)
-            return Unexpected{PlatformError::fromErrno(attempt.error, PlatformError::FileOperation::move, source)};
-    }
-
-    const auto top = topDirectoryFor(source);
-    if (!top)
-        return Unexpected{noTrashError(source, PlatformError::posix(errno ? errno : ENOENT))};
-    const auto trash = topDirectoryTrash(*top);
-    if (!trash)
-        return Unexpected{noTrashError(source, trash.error())};
-    return moveIntoTrashFolder(source, *trash, *top, guard);
+    // A home Trash that leads to another file system (a link there), or one the item cannot be
+    // renamed into (another mount of the same file system), takes nothing; no other Trash does.
+    if (homeStat.st_dev != item.st_dev)
+        return Unexpected{noTrashError(source, PlatformError::posix(EXDEV))};
+    const MoveAttempt attempt = moveInto(source, home.get(), m_homeTrash, source, false, guard);
+    if (attempt.refused)
+        return Unexpected{*attempt.refused};
+    if (attempt.error == EXDEV)
+        return Unexpected{noTrashError(source, PlatformError::posix(EXDEV))};
+    if (attempt.error)
+        return Unexpected{PlatformError::fromErrno(attempt.error, PlatformError::FileOperation::move, source)};
+    return attempt.trashedPath;
 }
 
 Expected<QString, PlatformError> Trash::moveIntoTrashFolder(const QString &path, const QString &trashFolder,
@@ -586,32 +621,6 @@ QString Trash::mountPointFor(const QString &canonicalPath, const QStringList &mo
             best = m;
     }
     return best;
-}
-
-std::optional<QString> Trash::topDirectoryFor(const QString &path)
-{
-    const auto parent = canonical(Paths::parent(absolute(path)));
-    if (!parent)
-        return std::nullopt;
-    const QStringList mounts = mountPoints();
-    if (!mounts.isEmpty())
-        return mountPointFor(*parent, mounts);
-
-    // Without a mount table: climb while the parent stays on the same device.
-    struct stat st
-    { };
-    if (::stat(encoded(*parent).constData(), &st) != 0)
-        return std::nullopt;
-    QString current = *parent;
-    while (current != QLatin1String("/")) {
-        const QString up = Paths::parent(current);
-        struct stat upStat
-        { };
-        if (::stat(encoded(up).constData(), &upStat) != 0 || upStat.st_dev != st.st_dev)
-            break;
-        current = up;
-    }
-    return current;
 }
 
 Expected<QString, PlatformError> Trash::topDirectoryTrash(const QString &topDirectory)

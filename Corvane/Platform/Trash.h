@@ -51,10 +51,13 @@ struct TrashMoveGuard
     std::function<int(int infoFolder)> openUnnamed;
 };
 
-// The freedesktop.org Trash. Items on the home trash's file system go to the home trash
-// ($XDG_DATA_HOME/Trash); items on other file systems go to that file system's top-directory
-// trash ($topdir/.Trash/$uid or $topdir/.Trash-$uid). Items are only ever renamed, never
-// copied, and a move never replaces an existing item.
+// The freedesktop.org Trash, by the rule the privileged daemon shares (Common/TrashRules.h).
+// Items on the home's file system go to the home trash ($XDG_DATA_HOME/Trash) or nowhere;
+// items on other file systems go to that file system's top-directory trash ($topdir/.Trash/$uid
+// or $topdir/.Trash-$uid), except the file system that holds "/", which gets none. The home is
+// the account's (HomeFolder) where the home trash lies in it, else the folder that holds the
+// home trash. Items are only ever renamed, never copied, and a move never replaces an existing
+// item.
 class Trash
 {
 public:
@@ -69,7 +72,9 @@ public:
     // files/NAME. On failure the info file is removed again and the item stays where it was.
     // Returns the item's place in the trash. The item's folder is opened without following a
     // link in any component (a link there fails the move with ELOOP), and the rename happens
-    // relative to that descriptor.
+    // relative to that descriptor. An item without a trash (on the file system that holds "/"
+    // with the home on another, or one the home trash cannot take: a link there to another file
+    // system, another mount) fails with the no-trash error of its volume, and nothing is made.
     Expected<QString, PlatformError> moveToTrash(const QString &path) const;
     // The same, with the identity check and the hooks of `guard`.
     Expected<QString, PlatformError> moveToTrash(const QString &path, const TrashMoveGuard &guard) const;
@@ -108,8 +113,6 @@ public:
     static QStringList mountPointsFrom(const QByteArray &mountInfo);
     // The longest mount point that holds `canonicalPath`.
     static QString mountPointFor(const QString &canonicalPath, const QStringList &mountPoints);
-    // The file system's top directory that holds `path` (resolved through its parent folder).
-    static std::optional<QString> topDirectoryFor(const QString &path);
 
     // This user's trash on the file system of `topDirectory`, by the rule the privileged
     // daemon shares (Common/TrashRules.h): $topdir/.Trash/$uid where $topdir/.Trash is a real

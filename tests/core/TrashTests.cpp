@@ -1,4 +1,6 @@
+#include "Platform/HomeFolder.h"
 #include "Platform/Trash.h"
+#include "support/ForkAlone.h"
 #include "support/PlatformFixtures.h"
 #include "Services/ErrorText.h"
 #include "Foundation/Background.h"
@@ -16,8 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -676,4 +683,174 @@ TEST(TrashMove, OnThePoolTheHomeTrashTakesTheItem)
     missing.waitForFinished();
     ASSERT_FALSE(missing.result().hasValue());
     EXPECT_EQ(missing.result().error().code, 4);
+}
+
+namespace {
+
+// Runs `arrange` and then `body` in a child process whose "/" is a small file system of its own
+// (a tmpfs in a mount namespace of its own, entered with chroot), so that whatever a move makes
+// at the top of "/" is made there and the real "/" is never touched. `arrange` gets the new
+// root's path before it is entered; both answer the number of failed checks (printed to
+// stderr). -1: no such root here (not root, or no mounts allowed).
+int inFixtureRoot(const std::function<int(const std::string &root)> &arrange, const std::function<int()> &body)
+{
+    if (::geteuid() != 0)
+        return -1;
+    QTemporaryDir folder;
+    const std::string root = QFile::encodeName(folder.path()).toStdString();
+    const pid_t child = forkAlone();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=4m") != 0
+            || ::mkdir((root + "/proc").c_str(), 0555) != 0
+            || ::mount("proc", (root + "/proc").c_str(), "proc", 0, nullptr) != 0)
+            ::_exit(100);
+        const int arranged = arrange(root);
+        if (arranged != 0)
+            ::_exit(arranged);
+        if (::chroot(root.c_str()) != 0 || ::chdir("/") != 0)
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return 99;
+    return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+}
+
+int check(bool ok, const std::string &what)
+{
+    if (!ok)
+        std::fprintf(stderr, "failed: %s\n", what.c_str());
+    return ok ? 0 : 1;
+}
+
+bool present(const char *path)
+{
+    struct stat st
+    { };
+    return ::lstat(path, &st) == 0;
+}
+
+} // namespace
+
+// Where the home's file system is not the one that holds "/", or the home Trash is not on the
+// home's file system or mount, an item either lands in the Trash the shared rule names or is
+// refused with the no-trash text; no Trash is ever made at the top of "/" (an earlier version
+// made "/.Trash-0" in each of these layouts). Run as root, as the layouts need mounts.
+TEST(TrashLayouts, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
+{
+    struct Move
+    {
+        const char *item;
+        const char *landsAt; // nothing: refused
+        bool systemFileSystem;
+    };
+    struct Layout
+    {
+        const char *name;
+        std::function<bool(const std::string &root)> arrange;
+        const char *accountHome; // the user database's
+        const char *homeVariable;
+        Move moves[2];
+        const char *untouched; // a folder the refused move must leave empty, if any
+    };
+    const auto folders = [](const std::string &root, std::initializer_list<const char *> paths) {
+        for (const char *path : paths) {
+            std::error_code error;
+            std::filesystem::create_directories(root + path, error);
+            if (error)
+                return false;
+        }
+        return true;
+    };
+    const auto mountTmpfs = [](const std::string &path) {
+        return ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=4m") == 0;
+    };
+    const Layout layouts[] = {
+        {"root with another user's home, on a file system of its own, as $HOME",
+         [&](const std::string &root) {
+             return folders(root, {"/root", "/home"}) && mountTmpfs(root + "/home")
+                    && folders(root, {"/home/ada/Documents"});
+         },
+         "/root",
+         "/home/ada",
+         {{"/root/notes.txt", nullptr, true},
+          {"/home/ada/Documents/report.txt", "/home/ada/.local/share/Trash/files/report.txt", false}},
+         nullptr},
+        {"the home Trash a link into another file system",
+         [&](const std::string &root) {
+             return folders(root, {"/root/.local/share", "/home"}) && mountTmpfs(root + "/home")
+                    && folders(root, {"/home/trash", "/home/ada"})
+                    && ::symlink("/home/trash", (root + "/root/.local/share/Trash").c_str()) == 0;
+         },
+         "/root",
+         "/root",
+         {{"/root/notes.txt", nullptr, false}, {"/home/ada/report.txt", "/home/.Trash-0/files/report.txt", false}},
+         "/home/trash"},
+        {"a home that is a bind mount",
+         [&](const std::string &root) {
+             return folders(root, {"/store/ada", "/users/ada", "/srv"})
+                    && ::mount((root + "/store/ada").c_str(), (root + "/users/ada").c_str(), nullptr, MS_BIND, nullptr)
+                           == 0;
+         },
+         "/users/ada",
+         "/users/ada",
+         {{"/srv/notes.txt", nullptr, false},
+          {"/users/ada/report.txt", "/users/ada/.local/share/Trash/files/report.txt", false}},
+         "/users/ada/.local/share/Trash/info"},
+    };
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const int failed = inFixtureRoot(
+            [&](const std::string &root) {
+                int arranged = check(layout.arrange(root), "arranged");
+                for (const Move &move : layout.moves)
+                    arranged +=
+                        check(platformWriteFile(QFile::decodeName(QByteArray::fromStdString(root + move.item)), "kept"),
+                              move.item);
+                return arranged;
+            },
+            [&] {
+                HomeFolder::ScopedOverride account(QString::fromUtf8(layout.accountHome));
+                ::setenv("HOME", layout.homeVariable, 1);
+                ::unsetenv("XDG_DATA_HOME");
+                int failed = 0;
+                for (const Move &move : layout.moves) {
+                    const std::string item = move.item;
+                    const auto moved = Trash().moveToTrash(QString::fromUtf8(move.item));
+                    failed += check(!present("/.Trash-0") && !present("/.Trash"), item + ": nothing at the top of /");
+                    if (move.landsAt) {
+                        failed += check(moved.hasValue() && moved.value() == QString::fromUtf8(move.landsAt),
+                                        item + ": lands in the rule's Trash, not at "
+                                            + (moved ? moved.value().toStdString() : std::string("no Trash")));
+                        failed += check(platformReadFile(QString::fromUtf8(move.landsAt)) == "kept", item + ": moved");
+                        continue;
+                    }
+                    failed += check(!moved, item + ": refused, not moved to "
+                                                + (moved ? moved.value().toStdString() : std::string()));
+                    failed += check(platformReadFile(QString::fromUtf8(move.item)) == "kept", item + ": stays");
+                    if (moved)
+                        continue;
+                    const QString name = QString::fromUtf8(move.item).section(QLatin1Char('/'), -1);
+                    failed +=
+                        check(moved.error().localizedDescription
+                                  == QStringLiteral("“%1”所在的卷没有可用的废纸篓。").arg(name),
+                              item + ": the no-trash text, not " + moved.error().localizedDescription.toStdString());
+                    failed += check(moved.error().debugDescription.value_or(QString()).contains(
+                                        QStringLiteral("no Trash is made at the system's top"))
+                                        == move.systemFileSystem,
+                                    item + ": the system's file system named only where it is the reason");
+                    if (layout.untouched)
+                        failed += check(QDir(QString::fromUtf8(layout.untouched)).isEmpty(),
+                                        item + ": nothing made in " + layout.untouched);
+                }
+                return failed;
+            });
+        if (failed < 0)
+            GTEST_SKIP() << "needs root and a mount namespace of its own";
+        EXPECT_EQ(failed, 0) << "see the failed checks above";
+    }
 }
