@@ -146,6 +146,13 @@ bool processStartTicks(const std::string &statText, uint64_t &ticks)
     return parseDecimal(field, ticks);
 }
 
+bool readStartTicks(int processFolderFd, pid_t pid, uint64_t &ticks)
+{
+    const std::string name = "task/" + std::to_string(pid) + "/stat";
+    std::string text;
+    return readSmall(processFolderFd, name.c_str(), text) && processStartTicks(text, ticks);
+}
+
 bool processEffectiveUid(const std::string &statusText, uid_t &uid)
 {
     size_t line = 0;
@@ -220,13 +227,13 @@ PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedA
 
     // The process behind the id must be the one that connected: the same user, and, where
     // the pidfd had to be opened by id (Linux before 6.5, where the id may have been reused
-    // since the connect), started before the accept's tick.
-    std::string stat;
+    // since the connect), started before the accept's tick. This runs on the one accept
+    // thread for strangers too: neither read may cost more for a peer of many threads.
     std::string status;
     uint64_t startTicks = 0;
     uid_t processUid = 0;
-    if (!readSmall(process.get(), "stat", stat) || !readSmall(process.get(), "status", status)
-        || !processStartTicks(stat, startTicks) || !processEffectiveUid(status, processUid))
+    if (!readStartTicks(process.get(), identity->pid, startTicks) || !readSmall(process.get(), "status", status)
+        || !processEffectiveUid(status, processUid))
         return PeerVerdict::gone;
     if (processUid != identity->uid || (!pinnedBySocket && startTicks >= acceptedAtTicks))
         return PeerVerdict::notThePeer;

@@ -53,7 +53,7 @@ struct PeerProcess
 {
     pid_t pid = 0;
     uid_t uid = 0;           // SO_PEERCRED's, equal to the process's effective uid
-    uint64_t startTicks = 0; // /proc/PID/stat field 22, clock ticks since boot
+    uint64_t startTicks = 0; // its start time (readStartTicks), clock ticks since boot
 };
 
 // Clock ticks (sysconf _SC_CLK_TCK) of the boot clock now, the clock of a process's start time.
@@ -79,5 +79,10 @@ PeerVerdict executableVerdict(std::string_view exeLink, const struct stat &runni
 // Field 22 (start time) of a /proc/PID/stat text; nothing when it cannot be read. The name
 // may hold spaces and parentheses, so fields are counted from the last ')'.
 bool processStartTicks(const std::string &statText, uint64_t &ticks);
+// The start time of process `pid` whose /proc folder is open as `processFolderFd`, read from
+// its leading thread's own stat (task/PID/stat), which holds the same start time as the
+// process's stat at a cost that does not grow with its threads: the kernel sums the process's
+// stat over every thread. False when that file cannot be read, as once the process has ended.
+bool readStartTicks(int processFolderFd, pid_t pid, uint64_t &ticks);
 // The effective uid of a /proc/PID/status text ("Uid:" real, effective, saved, fs).
 bool processEffectiveUid(const std::string &statusText, uid_t &uid);

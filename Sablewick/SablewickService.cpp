@@ -191,7 +191,7 @@ ServiceEnvironment ServiceEnvironment::system(const ServiceConfig &config)
         // Still the admitted process: the same start time.
         uint64_t start = 0;
         std::string value;
-        if (processStartTicks(readProcFile(fd, "stat"), start) && start == peer.startTicks) {
+        if (readStartTicks(fd, peer.pid, start) && start == peer.startTicks) {
             const std::string all = readProcFile(fd, "environ");
             size_t at = 0;
             while (at < all.size()) {

@@ -5,6 +5,7 @@
 #include "ConnectionFlood.h"
 #include "DaemonFixtures.h"
 #include "ForeignPeer.h"
+#include "support/ForkAlone.h"
 
 #include "Common/Frames.h"
 #include "Common/IndrovaWire.h"
@@ -23,6 +24,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <poll.h>
 #include <condition_variable>
 #include <linux/sockios.h>
@@ -30,6 +32,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -732,6 +735,63 @@ TEST_F(HelperListenerTest, PeersFromAnotherUserNamespaceAreClosedAndCrowdOutNoOn
     expectReadAnswered(4343);
 }
 
+// A peer whose leading thread has ended while its other threads still run (a zombie leader,
+// which keeps its id and start time) is refused as gone, however it is pinned.
+TEST_F(HelperListenerTest, APeerWhoseLeadingThreadEndedIsGone)
+{
+    const auto [listener, address] = abstractListener("corvane-leader-test");
+    sockaddr_un target{};
+    target.sun_family = AF_UNIX;
+    std::memcpy(target.sun_path, address.data(), address.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size());
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    Fd goRead(ends[0]);
+    Fd goWrite(ends[1]);
+    const pid_t child = forkWhenAlone();
+    if (child == 0) {
+        goWrite.reset();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&target), length) != 0)
+            ::_exit(1);
+        // Another thread keeps the process (and the socket) alive.
+        std::thread([] {
+            for (;;)
+                ::pause();
+        }).detach();
+        char byte = 'x';
+        if (::write(fd, &byte, 1) != 1 || ::read(goRead.get(), &byte, 1) != 0)
+            ::_exit(1);
+        // Ends the leading thread only.
+        ::syscall(SYS_exit, 0);
+    }
+    ASSERT_GT(child, 0);
+    goRead.reset();
+    const Fd server = acceptSoon(listener);
+    char byte = 0;
+    const bool connected = server.get() >= 0 && ::read(server.get(), &byte, 1) == 1;
+    PeerPolicy byId = self;
+    byId.pinBySocket = false;
+    const PeerVerdict whileLeading = connected ? checkPeer(server.get(), self, afterNow()) : PeerVerdict::gone;
+    goWrite.reset();
+    const std::string leaderStat = "/proc/" + std::to_string(child) + "/task/" + std::to_string(child) + "/stat";
+    const bool leaderEnded = eventually([&] {
+        std::ifstream file(leaderStat);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        return close != std::string::npos && text.compare(close, 3, ") Z") == 0;
+    });
+    const PeerVerdict bySocket = connected ? checkPeer(server.get(), self, afterNow()) : PeerVerdict::admitted;
+    const PeerVerdict byItsId = connected ? checkPeer(server.get(), byId, afterNow()) : PeerVerdict::admitted;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(whileLeading, PeerVerdict::admitted) << "the same peer while its leading thread ran";
+    ASSERT_TRUE(leaderEnded);
+    EXPECT_EQ(bySocket, PeerVerdict::gone);
+    EXPECT_EQ(byItsId, PeerVerdict::gone);
+}
+
 // Only a uid with an account is a user: one the user database does not know is closed.
 TEST_F(HelperListenerTest, AUidWithoutAnAccountIsClosed)
 {
@@ -773,6 +833,44 @@ TEST(PeerProcessText, StartTimeAndUidAreReadFromTheirFields)
     EXPECT_EQ(uid, 0u) << "the effective uid, not the real one";
     EXPECT_FALSE(processEffectiveUid("Name:\tx\nGid:\t1\n", uid));
     EXPECT_FALSE(processEffectiveUid("Uid:\t1000\n", uid));
+}
+
+// The start time is read from the leading thread's own stat, never from the process's, which
+// the kernel sums over every thread (a stranger with thousands of threads made each accept
+// slow). A folder laid out as /proc/PID shows which file was read.
+TEST(PeerProcessText, StartTimeIsTheLeadingThreadsOwn)
+{
+    const std::string tail = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ";
+    const TemporaryFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    std::filesystem::create_directories(folder.path() + "/task/42");
+    std::ofstream(folder.path() + "/stat") << "42 (a b) S" << tail << "111 4096 12\n";
+    std::ofstream(folder.path() + "/task/42/stat") << "42 (a) (b ) S" << tail << "222 4096 12\n";
+    const Fd fake(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(fake.get(), 0);
+    uint64_t ticks = 0;
+    EXPECT_TRUE(readStartTicks(fake.get(), 42, ticks));
+    EXPECT_EQ(ticks, 222u) << "read from task/42/stat, not the process's stat";
+    // Without the leader's own entry the start time is not to be had (the check fails closed).
+    EXPECT_FALSE(readStartTicks(fake.get(), 43, ticks));
+
+    // This process, with threads besides the main one: the same start time as its stat's.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([released] { released.wait(); });
+    std::ifstream statFile("/proc/self/stat");
+    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    uint64_t expected = 0;
+    ASSERT_TRUE(processStartTicks(stat, expected));
+    const Fd own(::open(("/proc/" + std::to_string(::getpid())).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ticks = 0;
+    EXPECT_TRUE(readStartTicks(own.get(), ::getpid(), ticks));
+    EXPECT_EQ(ticks, expected);
+    release.set_value();
+    for (std::thread &thread : threads)
+        thread.join();
 }
 
 // The lifetime's cap holds for everyone: past it even a user's first connection, which the

@@ -6,9 +6,11 @@
 #include "daemon/ConnectionFlood.h"
 #include "daemon/ForeignPeer.h"
 #include "sablewick/SablewickFiles.h"
+#include "support/ForkAlone.h"
 #include "support/HomeOnItsOwnDisk.h"
 
 #include "Common/Frames.h"
+#include "Common/PeerAdmission.h"
 #include "Common/SablewickWire.h"
 #include "Sablewick/SablewickDaemon.h"
 #include "Sablewick/SablewickService.h"
@@ -1173,6 +1175,39 @@ TEST(SablewickUnit, TheStopTimeOutCoversTheLongestCall)
     const SablewickConfig daemonConfig;
     EXPECT_GE(stopSeconds, service.polkitSeconds + service.callSeconds + daemonConfig.replySeconds + 10)
         << "with a margin for the runner's grace and the exit";
+}
+
+// A caller's own data folder (its XDG_DATA_HOME) is read from the admitted process only: a
+// process at its id that started at another time is not asked.
+TEST(SablewickUnit, TheDataFolderIsTheAdmittedProcesssOwn)
+{
+    // Made before the fork: the child only calls exec.
+    char program[] = "/bin/sleep";
+    char seconds[] = "600";
+    char dataHome[] = "XDG_DATA_HOME=/peer/data";
+    char *argv[] = {program, seconds, nullptr};
+    char *envp[] = {dataHome, nullptr};
+    const pid_t child = forkWhenAlone();
+    if (child == 0) {
+        ::execve(program, argv, envp);
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const ServiceEnvironment environment = ServiceEnvironment::system(ServiceConfig{});
+    PeerProcess peer{child, ::getuid(), 0};
+    const int folder = ::open(("/proc/" + std::to_string(child)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool started = folder >= 0 && readStartTicks(folder, child, peer.startTicks);
+    if (folder >= 0)
+        ::close(folder);
+    const bool read = started && eventually([&] { return environment.dataHomeOf(peer) == "/peer/data"; });
+    PeerProcess later = peer;
+    ++later.startTicks;
+    const std::string ofLater = environment.dataHomeOf(later);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(ofLater, "");
 }
 
 // An application on a disk of its own whose top is root's goes to the user's own
