@@ -24,7 +24,8 @@ struct PrivacyGroup
 
     bool operator==(const PrivacyGroup &) const = default;
 
-    qint64 bytes() const { return totalPromisedBytes(items); }
+    // The size the card shows: every item's size, review-only ones included.
+    qint64 bytes() const { return totalAllocatedSize(items); }
     // Every item lies where the clean never moves anything: the trace can only be looked at.
     bool isReviewOnly() const
     {

@@ -2,6 +2,7 @@
 
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
 #include "Services/CleanJournal.h"
 #include "support/CleanerFixtures.h"
 #include "support/EventDrain.h"
@@ -305,12 +306,12 @@ TEST(PrivacyPage, CleanWithoutAWritableHistoryMovesNothing)
 }
 
 // Safari's cookie store lies in a protected folder that the clean refuses: its card can be read
-// but not ticked, and its files never reach a clean. A home copied from a Mac has Safari's
-// preview.
+// but not ticked, and its files never reach a clean, though its line still counts their size. A
+// home copied from a Mac has Safari's preview.
 TEST(PrivacyPage, ProtectedTracesAreShownForReviewOnly)
 {
     PrivacyRig rig;
-    rig.home.writeFile("Library/Cookies/Cookies.binarycookies");
+    rig.home.writeFile("Library/Cookies/Cookies.binarycookies", QByteArray(4096, 'c'));
     rig.home.writeFile("Library/Safari/Downloads.plist");
     auto *traces = rig.makeModel();
     PrivacyPageModels models(traces, new BrowserPreviewModel([](BrowserKind) { return BrowserPreview(); }));
@@ -325,6 +326,13 @@ TEST(PrivacyPage, ProtectedTracesAreShownForReviewOnly)
     EXPECT_TRUE(cookies.value("reviewOnly").toBool());
     EXPECT_EQ(cookies.value("reviewNotice").toString(), t("位于受保护的位置，仅供查看，清理时不会移动。"));
     EXPECT_FALSE(traces->groupList()->get(0).value("reviewOnly").toBool());
+    const qint64 cookieBytes = traces->groups()[1].items.value(0).allocatedSize;
+    ASSERT_GE(cookieBytes, 4096);
+    const QString cookieSize = formatByteCount(quint64(cookieBytes));
+    EXPECT_EQ(cookies.value("fileSizes").toStringList(), QStringList{cookieSize});
+    EXPECT_EQ(cookies.value("summary").toString().toStdString(),
+              formatText(t("%lld 项 · %@"), {qint64(1), cookieSize}).toStdString())
+        << "the line sums the sizes its files show";
 
     presenter.toggle(QStringLiteral("privacy.cookies.safari"));
     EXPECT_TRUE(traces->selection().isEmpty());

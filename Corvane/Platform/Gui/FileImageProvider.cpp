@@ -2,6 +2,7 @@
 
 #include "Platform/FileIO.h"
 #include "Platform/NativePath.h"
+#include "Platform/PictureHeader.h"
 
 #include <QImageReader>
 #include <QQmlEngine>
@@ -45,6 +46,10 @@ QImage FileImageProvider::read(const QString &path, const QSize &box, const Deco
     QFile file;
     if (!FileIO::openForReading(path, file))
         return QImage();
+    // An interlaced PNG or a progressive JPEG is decoded whole even when it is read smaller.
+    const bool readWhole = PictureHeader::decoding(file) == PictureHeader::Decoding::whole;
+    if (!file.seek(0))
+        return QImage();
     QImageReader reader(&file);
     if (!reader.canRead())
         return QImage();
@@ -54,8 +59,8 @@ QImage FileImageProvider::read(const QString &path, const QSize &box, const Deco
     const QSize shown = full.isValid() && boxed && (full.width() > box.width() || full.height() > box.height())
                             ? full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
                             : full;
-    // What the reader holds while it decodes: the shown size where its format reads at it.
-    const QSize decoded = reader.supportsOption(QImageIOHandler::ScaledSize) ? shown : full;
+    // What the reader holds while it decodes: the shown size where it reads at it.
+    const QSize decoded = reader.supportsOption(QImageIOHandler::ScaledSize) && !readWhole ? shown : full;
     if (!decoded.isValid() || pixels(decoded) > decodedPixelBudget) {
         // What comes back is held here too.
         const QSize wanted = withinBudget(shown.isValid() ? shown : box, decodedPixelBudget);

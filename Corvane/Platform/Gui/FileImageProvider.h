@@ -14,11 +14,12 @@ class QQmlEngine;
 // bytes>". Qt Quick's own file loading turns a path into text and back (QFile) and so cannot
 // reach a name that is not UTF-8; this provider opens the path's exact bytes (not blocking on
 // a FIFO, regular files only) and decodes it at the requested size. A picture is decoded here
-// only where that holds at most `decodedPixelBudget` pixels: its format reads it at the size
-// asked (PNG, JPEG, SVG), or it is that small whole; any other (a large BMP, TIFF, WebP, ICO,
-// icns, GIF, or one whose size its header does not tell) goes to `DecodeElsewhere`, the
-// preview helper's child. Anything unreadable gives an empty image, which Qt Quick reports as
-// a failure. It keeps no state but that function, so it may run on Qt Quick's image thread.
+// only where that holds at most `decodedPixelBudget` pixels: it is read at the size asked (a
+// PNG that is not interlaced, a JPEG of one sequential scan, SVG), or it is that small whole;
+// any other (a large interlaced PNG, progressive JPEG, BMP, TIFF, WebP, ICO, icns, GIF, or one
+// whose size its header does not tell) goes to `DecodeElsewhere`, the preview helper's child. Anything unreadable gives
+// an empty image, which Qt Quick reports as a failure. It keeps no state but that function, so it may run on Qt Quick's
+// image thread.
 class FileImageProvider : public QQuickImageProvider
 {
 public:
