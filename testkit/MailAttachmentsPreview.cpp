@@ -63,11 +63,11 @@ void MailAttachmentsPreview::setState(const QString &state)
         rebuild();
 }
 
-void MailAttachmentsPreview::setFile(const QString &file)
+void MailAttachmentsPreview::setFiles(const QStringList &files)
 {
-    if (m_file == file)
+    if (m_files == files)
         return;
-    m_file = file;
+    m_files = files;
     if (m_complete)
         rebuild();
 }
@@ -97,9 +97,10 @@ void MailAttachmentsPreview::rebuild()
         initial.lastMessage = QStringLiteral("已移入废纸篓 1 项 · 18.4 MB，1 项失败");
         initial.lastMessageIsWarning = true;
     }
-    if (!m_file.isEmpty()) {
-        MailAttachments::Item real = sample(7, "", QFileInfo(m_file).size(), false); // text path: fixture
-        real.path = m_file;
+    for (qsizetype i = m_files.size(); i-- > 0;) {
+        const QString &file = m_files.at(i);
+        MailAttachments::Item real = sample(7 + int(i), "", QFileInfo(file).size(), false); // text path: fixture
+        real.path = file;
         initial.items.prepend(real);
     }
     m_model = new MailAttachmentsModel(environment, initial);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 // A Mail attachments model for pictures and QML tests. `state` chooses where it starts:
@@ -17,8 +18,8 @@
 //   "cleaning"    a clean of the ticked ones runs
 //   "partial"     after a clean in which one move failed
 // Its scans walk an empty temporary folder, and cleans move into a Trash of its own there,
-// so nothing of the user's is touched. `file`, when set, is a real file listed first, so that
-// its preview shows it (a clip that plays).
+// so nothing of the user's is touched. `files` are real files listed first, in their order, so
+// that their previews show them (clips that play).
 class MailAttachmentsPreview : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -26,7 +27,7 @@ class MailAttachmentsPreview : public QObject, public QQmlParserStatus
     QML_ELEMENT
 
     Q_PROPERTY(QString state READ state WRITE setState NOTIFY changed)
-    Q_PROPERTY(QString file READ file WRITE setFile NOTIFY changed)
+    Q_PROPERTY(QStringList files READ files WRITE setFiles NOTIFY changed)
     Q_PROPERTY(MailAttachmentsModel *model READ model NOTIFY changed)
 
 public:
@@ -35,8 +36,8 @@ public:
 
     QString state() const { return m_state; }
     void setState(const QString &state);
-    QString file() const { return m_file; }
-    void setFile(const QString &file);
+    QStringList files() const { return m_files; }
+    void setFiles(const QStringList &files);
     MailAttachmentsModel *model() const { return m_model; }
 
     void classBegin() override { }
@@ -49,7 +50,7 @@ private:
     void rebuild();
 
     QString m_state = QStringLiteral("list");
-    QString m_file;
+    QStringList m_files;
     bool m_complete = false;
     QString m_folder;
     QPointer<MailAttachmentsModel> m_model;

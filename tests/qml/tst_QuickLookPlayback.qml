@@ -56,6 +56,63 @@ KeysTestCase {
         tryVerify(() => TestMedia.helperChildren() === 0, 10000)
     }
 
+    function cleanup() {
+        TestMedia.stopSoundServer()
+    }
+
+    // The keys on the player: Tab from the window, where nothing holds the focus.
+    function focusPlayer(player) {
+        if (!player.activeFocus)
+            pressOn(testCase.Window.window, Qt.Key_Tab)
+        tryVerify(() => player.activeFocus)
+    }
+
+    // Paused, or played to its end, then another clip or the same view shown again: it plays
+    // by itself, and the first Space pauses it, the sound stream corked.
+    function test_theFirstSpaceAfterAnotherFileOrShowingPauses_data() {
+        return [
+            { tag: "another file after a pause", seconds: 30, toItsEnd: false, shownAgain: false },
+            { tag: "another file after the end", seconds: 3, toItsEnd: true, shownAgain: false },
+            { tag: "shown again after a pause", seconds: 30, toItsEnd: false, shownAgain: true },
+            { tag: "shown again after the end", seconds: 3, toItsEnd: true, shownAgain: true },
+        ]
+    }
+
+    function test_theFirstSpaceAfterAnotherFileOrShowingPauses(data) {
+        verify(TestMedia.startSoundServer(), "pulseaudio (script/bootstrap installs it)")
+        const first = TestMedia.clip("webm", data.seconds)
+        const next = TestMedia.clip("ogv", 30)
+        verify(first.length > 0 && next.length > 0, "the clips")
+        const view = createTemporaryObject(viewComponent, testCase.Window.window.contentItem, { url: first })
+        const player = findChild(view, "quickLookFileView.media")
+        verify(player, "the player")
+        if (data.toItsEnd) {
+            tryCompare(player, "status", "ended", 30000)
+        } else {
+            tryCompare(player, "status", "playing", 30000)
+            focusPlayer(player)
+            pressOn(player, Qt.Key_Space)
+            tryCompare(player, "status", "paused", 30000)
+        }
+
+        if (data.shownAgain) {
+            view.visible = false
+            compare(player.status, "loading")
+            view.visible = true
+        } else {
+            view.url = next
+        }
+        // The same player shows it.
+        compare(findChild(view, "quickLookFileView.media"), player)
+        tryCompare(player, "status", "playing", 30000)
+        tryVerify(() => String(TestMedia.soundStreamsCorked()) === "false", 30000, "one stream, playing")
+        focusPlayer(player)
+        pressOn(player, Qt.Key_Space)
+        tryCompare(player, "status", "paused", 30000)
+        tryVerify(() => String(TestMedia.soundStreamsCorked()) === "true", 30000, "the stream corked")
+        compare(TestMedia.helperChildren(), 1)
+    }
+
     function test_anotherFilePlaysInsteadOfTheFirst() {
         const video = TestMedia.clip("ogv", 30)
         const audio = TestMedia.clip("ogg", 30)

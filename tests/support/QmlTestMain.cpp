@@ -1,4 +1,5 @@
 #include "support/ProcessFixtures.h"
+#include "support/PrivateSoundServer.h"
 #include "Platform/Gui/AppIconProvider.h"
 #include "Platform/SystemAdapters.h"
 #include "support/TestRuntimeFolder.h"
@@ -17,6 +18,8 @@
 #include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -79,9 +82,10 @@ private:
 };
 
 // Clips for the media preview's tests, made from GStreamer's test sources with the installed
-// plugins (whatever plugin folder a test file gives the preview), and the preview helper's
-// children of this process.
-//   import CorvaneTest;  TestMedia.clip("ogv", 30), TestMedia.helperChildren()
+// plugins (whatever plugin folder a test file gives the preview), the preview helper's
+// children of this process, and a sound server of the test's own that the children play into.
+//   import CorvaneTest;  TestMedia.clip("ogv", 30), TestMedia.helperChildren(),
+//   TestMedia.startSoundServer(), TestMedia.soundStreamsCorked(), TestMedia.stopSoundServer()
 class TestMedia : public QObject
 {
     Q_OBJECT
@@ -116,8 +120,32 @@ public:
         return int(childrenNamed("corvane-previe").size());
     }
 
+    // A PulseAudio server with a null sink (support/PrivateSoundServer.h) for the children
+    // started from now on, until stopSoundServer(). False when pulseaudio is missing.
+    Q_INVOKABLE bool startSoundServer()
+    {
+        if (!m_sound)
+            m_sound = std::make_unique<PrivateSoundServer>();
+        return m_sound->isRunning();
+    }
+    Q_INVOKABLE void stopSoundServer()
+    {
+        m_sound.reset();
+    }
+    // Its playback streams, each as whether it is corked; none without the server.
+    Q_INVOKABLE QVariantList soundStreamsCorked() const
+    {
+        QVariantList corked;
+        if (m_sound) {
+            for (const bool stream : m_sound->streamsCorked())
+                corked.append(stream);
+        }
+        return corked;
+    }
+
 private:
     QTemporaryDir m_folder;
+    std::unique_ptr<PrivateSoundServer> m_sound;
 };
 
 // A test function fails on every warning or critical message printed on the main thread while

@@ -165,6 +165,35 @@ void settleFor(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// What an ended player said over a while of the helper's events, and how often the sound
+// server, asked between them, had a stream of it.
+struct AtItsEnd
+{
+    QStringList statuses;
+    std::vector<qint64> positions;
+    int askings = 0;
+    int withAStream = 0;
+};
+
+AtItsEnd watchAtItsEnd(QuickLookMediaPlayer &player, const PrivateSoundServer &sound)
+{
+    AtItsEnd seen;
+    const QMetaObject::Connection status =
+        QObject::connect(&player, &QuickLookMediaPlayer::statusChanged, [&] { seen.statuses.append(player.status()); });
+    const QMetaObject::Connection position = QObject::connect(&player, &QuickLookMediaPlayer::positionChanged,
+                                                              [&] { seen.positions.push_back(player.positionMs()); });
+    const QDeadlineTimer deadline(2500);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ++seen.askings;
+        if (!sound.streamsCorked().isEmpty())
+            ++seen.withAStream;
+    }
+    QObject::disconnect(status);
+    QObject::disconnect(position);
+    return seen;
+}
+
 } // namespace
 
 TEST(QuickLookMediaPlayer, PlaysByItselfPausesResumesAndPlaysAgainOnceEnded)
@@ -260,6 +289,41 @@ TEST(QuickLookMediaPlayer, PlayedAgainFromItsEndItPausesWhereItIsAndResumesFromT
         EXPECT_TRUE(eventually([&] { return statusIs(player, "ended"); })) << kind << player.status().toStdString();
         EXPECT_TRUE(streams({})) << kind;
         EXPECT_EQ(helperChildren().size(), 1u) << kind;
+    }
+}
+
+TEST(QuickLookMediaPlayer, AnEndedClipRestsAtItsLengthWithoutASoundStream)
+{
+    const PrivateSoundServer sound;
+    ASSERT_TRUE(sound.isRunning()) << "pulseaudio (script/bootstrap installs it)";
+    for (const char *kind : {"webm", "ogg"}) {
+        const QString file = clip(QLatin1String(kind), 2);
+        ASSERT_FALSE(file.isEmpty());
+        Shown shown;
+        QuickLookMediaPlayer &player = *shown.player;
+        player.setPath(file);
+        // At its first end, and at its end again once played from the start.
+        for (const char *end : {"first end", "second end"}) {
+            ASSERT_TRUE(eventually([&] { return statusIs(player, "ended"); }))
+                << kind << ", " << end << ": " << player.status().toStdString();
+            const qint64 length = player.durationMs();
+            EXPECT_GT(length, 0) << kind << ", " << end;
+            EXPECT_EQ(player.positionMs(), length) << kind << ", " << end;
+            const AtItsEnd seen = watchAtItsEnd(player, sound);
+            EXPECT_TRUE(statusIs(player, "ended")) << kind << ", " << end << ": " << player.status().toStdString();
+            for (const QString &status : seen.statuses)
+                EXPECT_EQ(status.toStdString(), "ended") << kind << ", " << end;
+            EXPECT_EQ(player.positionMs(), length) << kind << ", " << end;
+            for (const qint64 position : seen.positions)
+                EXPECT_EQ(position, length) << kind << ", " << end;
+            EXPECT_GT(seen.askings, 0) << kind << ", " << end;
+            EXPECT_EQ(seen.withAStream, 0) << kind << ", " << end << " of " << seen.askings << " askings";
+            // The child waits to be played again.
+            EXPECT_EQ(helperChildren().size(), 1u) << kind << ", " << end;
+            player.togglePlayback();
+            ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); }))
+                << kind << ", " << end << ": " << player.status().toStdString();
+        }
     }
 }
 
