@@ -19,8 +19,9 @@
 //              "operation" is the error flatpak reported for the ref itself (the run then ends
 //              with FLATPAK_ERROR_ABORTED).
 // Exit 0 with the answer, 1 with a failure, 2 for wrong arguments. An installation without its
-// repository is not opened (libflatpak would make one): it lists nothing. Files go through GIO's
-// local VFS only, so no GIO module starts a daemon (gvfsd) on the session bus.
+// repository is not opened (libflatpak would make one): it lists nothing. GIO loads no module and
+// files go through its local VFS only, so no module starts a daemon (gvfsd) on the session bus or
+// makes a folder in the home.
 
 #include "Common/WriteAll.h"
 
@@ -318,9 +319,12 @@ int uninstall(const char *name, const char *ref)
 
 int main(int argc, char **argv)
 {
-    // Before any use of GIO: GIO would pick gvfs's VFS where it is installed, and that starts
-    // gvfsd on the session bus, which makes its folders in the runtime folder (the home's cache
-    // folder without XDG_RUNTIME_DIR).
+    // Before any use of GIO: GIO would load its modules, gvfs's among them where it is installed,
+    // and gvfs's module asks for the runtime folder to find the session bus, which without
+    // XDG_RUNTIME_DIR makes the home's cache folder; gvfs's VFS would start gvfsd on the session
+    // bus, which makes its folders there. The helper needs no module.
+    g_setenv("GIO_MODULE_DIR", "", TRUE);
+    g_unsetenv("GIO_EXTRA_MODULES");
     g_setenv("GIO_USE_VFS", "local", TRUE);
     g_setenv("GIO_USE_VOLUME_MONITOR", "unix", TRUE);
     if (argc == 2 && std::strcmp(argv[1], "list") == 0)

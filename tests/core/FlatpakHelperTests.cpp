@@ -345,8 +345,10 @@ TEST_F(FlatpakSystemRemovalTest, ARefusedSystemRemovalLeavesTheHomeAsItWas)
 // a system installation read (or a removal from it tried) by a user other than root leaves no
 // ~/.cache/flatpak/system-cache, and the scratch cache it gets instead leaves the temporary
 // folder empty; without XDG_RUNTIME_DIR no ~/.cache is made for the instances; with gvfs's GIO
-// module there (its stand-in) and a session bus, as in a su or ssh session, gvfs makes nothing
-// (it would make ~/.cache/gvfs and ~/.cache/gvfsd). Run as this user and, for root, also as nobody.
+// module (its stand-in) in GIO's module folder and named in GIO_EXTRA_MODULES, no module is
+// loaded: without a session bus or XDG_RUNTIME_DIR, as root reading a system installation in a
+// su session, gvfs's module would make ~/.cache on loading, and with a session bus gvfs would
+// make ~/.cache/gvfs and ~/.cache/gvfsd. Run as this user and, for root, also as nobody.
 TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
 {
     const std::string flatpak = QStandardPaths::findExecutable(QStringLiteral("flatpak")).toStdString();
@@ -366,6 +368,7 @@ TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
         {"FLATPAK_USER_DIR", {".local/share"}, "apps/flatpak", nullptr, true, true, false},
         {"XDG_DATA_HOME", {"data"}, nullptr, "data", true, false, false},
         {"no runtime folder", {}, nullptr, nullptr, false, false, false},
+        {"no runtime folder or session bus, a system installation", {}, nullptr, nullptr, false, true, false},
         {"a su session: a session bus, no runtime folder", {".cache"}, nullptr, nullptr, false, true, true},
         {"a su session in an empty home", {}, nullptr, nullptr, false, true, true},
     };
@@ -409,6 +412,7 @@ TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
                                                  "HOME=" + home.toStdString(),
                                                  "FLATPAK_SYSTEM_DIR=" + system.toStdString(),
                                                  "TMPDIR=" + temporary.toStdString(),
+                                                 std::string("GIO_MODULE_DIR=") + GVFS_STAND_IN_MODULES,
                                                  std::string("GIO_EXTRA_MODULES=") + GVFS_STAND_IN_MODULES};
             if (c.sessionBus)
                 environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + sessionBus.address().toStdString());
