@@ -18,13 +18,17 @@
 //   failure    {"error":{"domain":S,"code":N,"message":S,"operation":{"domain":S,"code":N,"message":S}}}
 //              "operation" is the error flatpak reported for the ref itself (the run then ends
 //              with FLATPAK_ERROR_ABORTED).
-// Exit 0 with the answer, 1 with a failure, 2 for wrong arguments. An installation without its
-// repository is not opened (libflatpak would make one): it lists nothing. Files go through GIO's
-// local VFS only, so no GIO module starts a daemon (gvfsd) on the session bus.
+// Exit 0 with the answer, 1 with a failure, 2 for wrong arguments. SIGTERM (the application's
+// time-out), SIGINT and SIGHUP cancel the run: it removes what it made, answers nothing and ends
+// by that signal. An installation without its repository is not opened (libflatpak would make
+// one): it lists nothing. GIO loads no module and files go through its local VFS only, so no
+// module starts a daemon (gvfsd) on the session bus or makes a folder in the home.
 
+#include "Common/TreeRemoval.h"
 #include "Common/WriteAll.h"
 
 #include <flatpak.h>
+#include <glib-unix.h>
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -32,17 +36,102 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include <ftw.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The signal that ended the run, 0 while none came.
+std::atomic<int> terminatedBy{0};
+
+// Watches SIGTERM, SIGINT and SIGHUP (GLib's signal sources, on a thread of its own) from its
+// construction to its destruction: the first one cancels `cancellable`, which every libflatpak
+// call of the run is given.
+class Termination
+{
+public:
+    Termination() : m_context(g_main_context_new()), m_cancellable(g_cancellable_new())
+    {
+        for (Watch &watch : m_watches) {
+            watch.termination = this;
+            watch.source = g_unix_signal_source_new(watch.signal);
+            g_source_set_callback(watch.source, &Termination::received, &watch, nullptr);
+            g_source_attach(watch.source, m_context);
+        }
+        m_thread = std::thread([this] {
+            while (!m_stopping.load())
+                g_main_context_iteration(m_context, TRUE);
+        });
+    }
+    ~Termination()
+    {
+        m_stopping.store(true);
+        g_main_context_wakeup(m_context);
+        m_thread.join();
+        for (Watch &watch : m_watches) {
+            g_source_destroy(watch.source);
+            g_source_unref(watch.source);
+        }
+        g_object_unref(m_cancellable);
+        g_main_context_unref(m_context);
+    }
+    Termination(const Termination &) = delete;
+    Termination &operator=(const Termination &) = delete;
+
+    GCancellable *cancellable() const { return m_cancellable; }
+
+private:
+    struct Watch
+    {
+        int signal;
+        Termination *termination = nullptr;
+        GSource *source = nullptr;
+    };
+    static gboolean received(gpointer data)
+    {
+        const auto *watch = static_cast<const Watch *>(data);
+        int none = 0;
+        terminatedBy.compare_exchange_strong(none, watch->signal);
+        g_cancellable_cancel(watch->termination->m_cancellable);
+        return G_SOURCE_CONTINUE;
+    }
+
+    GMainContext *m_context;
+    GCancellable *m_cancellable;
+    Watch m_watches[3] = {{SIGTERM}, {SIGINT}, {SIGHUP}};
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+// Ends the process by `signal` as its default action does, so that whoever started it sees
+// that signal as the end.
+[[noreturn]] void endBy(int signal)
+{
+    struct sigaction action
+    { };
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+}
 
 QString text(const char *value)
 {
@@ -51,6 +140,8 @@ QString text(const char *value)
 
 int answer(const QJsonObject &object, int status)
 {
+    if (terminatedBy.load() != 0)
+        return status; // a cancelled run has nothing to say
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     return ::writeAll(STDOUT_FILENO, bytes.constData(), std::size_t(bytes.size())) ? status : 3;
 }
@@ -102,10 +193,43 @@ std::string userCacheFolder()
     return std::string(g_get_home_dir()) + "/.cache";
 }
 
+// A scratch cache folder: "corvane-flatpak-" and g_dir_make_tmp's six letters or digits, in the
+// temporary folder.
+constexpr char scratchPrefix[] = "corvane-flatpak-";
+
+bool isScratchName(const char *name)
+{
+    const std::size_t prefix = sizeof scratchPrefix - 1;
+    if (std::strncmp(name, scratchPrefix, prefix) != 0 || std::strlen(name) != prefix + 6)
+        return false;
+    for (const char *c = name + prefix; *c; ++c) {
+        if (!g_ascii_isalnum(*c))
+            return false;
+    }
+    return true;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the folder `name` of `parentFd` by descriptor, never following a link, as long as it is
+// still the folder `seen`.
+void removeFolder(int parentFd, const std::string &parent, const std::string &name, const struct stat &seen)
+{
+    TreeRemoval::Options options;
+    options.continueOnError = true;
+    options.stayOnFileSystem = true;
+    TreeRemoval::removeEntry(parentFd, name, seen, parent + '/' + name, options);
+}
+
 // For a user other than root, libflatpak gives the system installation a cache in the user's
 // cache folder ("flatpak/system-cache") and makes it, on a read as on a removal, refused or not
 // (FLATPAK_SYSTEM_CACHE_DIR does not move it). Where it is missing the run gets a scratch cache
-// folder in the temporary folder instead (XDG_CACHE_HOME), removed at the end.
+// folder in the temporary folder instead (XDG_CACHE_HOME), removed at the end. The run holds an
+// exclusive lock (flock) on the folder while it lives, so that a run killed before its end
+// (SIGKILL) leaves one that the next run of the user can tell from a live run's.
 class SystemCache
 {
 public:
@@ -114,38 +238,102 @@ public:
         if (::getuid() == 0 || !exists("system")
             || g_file_test((userCacheFolder() + "/flatpak/system-cache").c_str(), G_FILE_TEST_EXISTS))
             return;
-        char *scratch = g_dir_make_tmp("corvane-flatpak-XXXXXX", nullptr);
-        if (!scratch)
-            return;
-        m_scratch = scratch;
-        g_free(scratch);
-        g_setenv("XDG_CACHE_HOME", m_scratch.c_str(), TRUE);
+        // Between its making and its lock another run may find the folder unheld and remove it:
+        // then it is no longer the one the name gives, and another is made.
+        for (int attempt = 0; attempt < 3 && m_lock < 0; ++attempt) {
+            char *made = g_dir_make_tmp((std::string(scratchPrefix) + "XXXXXX").c_str(), nullptr);
+            if (!made)
+                return;
+            const std::string path = made;
+            g_free(made);
+            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat held
+            { };
+            struct stat named
+            { };
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0
+                && ::lstat(path.c_str(), &named) == 0 && sameFile(held, named)) {
+                m_lock = fd;
+                m_scratch = path;
+                m_held = held;
+            } else if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        if (m_lock >= 0)
+            g_setenv("XDG_CACHE_HOME", m_scratch.c_str(), TRUE);
     }
     ~SystemCache()
     {
-        if (!m_scratch.empty())
-            ::nftw(
-                m_scratch.c_str(),
-                [](const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); }, 16,
-                FTW_DEPTH | FTW_PHYS);
+        if (m_lock < 0)
+            return;
+        char *parent = g_path_get_dirname(m_scratch.c_str());
+        char *name = g_path_get_basename(m_scratch.c_str());
+        const int parentFd = ::open(parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parentFd >= 0) {
+            removeFolder(parentFd, parent, name, m_held);
+            ::close(parentFd);
+        }
+        g_free(name);
+        g_free(parent);
+        ::close(m_lock);
     }
     SystemCache(const SystemCache &) = delete;
     SystemCache &operator=(const SystemCache &) = delete;
 
 private:
     std::string m_scratch;
+    int m_lock = -1;
+    struct stat m_held
+    { };
 };
 
-FlatpakInstallation *installation(const char *name, GError **error)
+// The scratch cache folders of this user in the temporary folder that no live run holds: what
+// runs killed before their end left. Links and folders of other users stay.
+void removeStaleScratchFolders()
+{
+    if (::getuid() == 0)
+        return;
+    const std::string temporary = g_get_tmp_dir();
+    const int temporaryFd = ::open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (temporaryFd < 0)
+        return;
+    std::vector<std::string> names;
+    if (DIR *listing = ::fdopendir(::fcntl(temporaryFd, F_DUPFD_CLOEXEC, 0))) {
+        while (const dirent *entry = ::readdir(listing)) {
+            if (isScratchName(entry->d_name))
+                names.emplace_back(entry->d_name);
+        }
+        ::closedir(listing);
+    }
+    for (const std::string &name : names) {
+        struct stat seen
+        { };
+        if (::fstatat(temporaryFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(seen.st_mode)
+            || seen.st_uid != ::getuid())
+            continue;
+        const int fd = ::openat(temporaryFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened
+        { };
+        if (::fstat(fd, &opened) == 0 && sameFile(opened, seen) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            removeFolder(temporaryFd, temporary, name, opened);
+        ::close(fd);
+    }
+    ::close(temporaryFd);
+}
+
+FlatpakInstallation *installation(const char *name, GCancellable *cancellable, GError **error)
 {
     if (std::strcmp(name, "user") == 0)
-        return flatpak_installation_new_user(nullptr, error);
+        return flatpak_installation_new_user(cancellable, error);
     if (std::strcmp(name, "system") == 0)
-        return flatpak_installation_new_system(nullptr, error);
+        return flatpak_installation_new_system(cancellable, error);
     return nullptr;
 }
 
-int list()
+int list(GCancellable *cancellable)
 {
     const SystemCache cache;
     QJsonArray apps;
@@ -154,9 +342,9 @@ int list()
         if (!exists(name))
             continue;
         GError *error = nullptr;
-        FlatpakInstallation *found = installation(name, &error);
+        FlatpakInstallation *found = installation(name, cancellable, &error);
         GPtrArray *refs =
-            found ? flatpak_installation_list_installed_refs_by_kind(found, FLATPAK_REF_KIND_APP, nullptr, &error)
+            found ? flatpak_installation_list_installed_refs_by_kind(found, FLATPAK_REF_KIND_APP, cancellable, &error)
                   : nullptr;
         if (!refs) {
             unreadable.append(QJsonObject{{QStringLiteral("installation"), QString::fromLatin1(name)},
@@ -186,7 +374,7 @@ int list()
 }
 
 // Asks the remotes (network): what flatpak_installation_list_installed_refs_for_update finds.
-int updates()
+int updates(GCancellable *cancellable)
 {
     const SystemCache cache;
     QJsonArray refs;
@@ -195,9 +383,9 @@ int updates()
         if (!exists(name))
             continue;
         GError *error = nullptr;
-        FlatpakInstallation *found = installation(name, &error);
+        FlatpakInstallation *found = installation(name, cancellable, &error);
         GPtrArray *waiting =
-            found ? flatpak_installation_list_installed_refs_for_update(found, nullptr, &error) : nullptr;
+            found ? flatpak_installation_list_installed_refs_for_update(found, cancellable, &error) : nullptr;
         if (!waiting) {
             unreadable.append(QJsonObject{{QStringLiteral("installation"), QString::fromLatin1(name)},
                                           {QStringLiteral("message"), error ? text(error->message) : QString()}});
@@ -280,7 +468,7 @@ gboolean keepOperationError(FlatpakTransaction *, FlatpakTransactionOperation *,
     return FALSE; // stop: one ref, nothing to go on with
 }
 
-int uninstall(const char *name, const char *ref)
+int uninstall(const char *name, const char *ref, GCancellable *cancellable)
 {
     GError *error = nullptr;
     if (!exists(name)) {
@@ -294,17 +482,17 @@ int uninstall(const char *name, const char *ref)
     std::optional<SystemCache> cache;
     if (std::strcmp(name, "system") == 0)
         cache.emplace();
-    FlatpakInstallation *target = installation(name, &error);
+    FlatpakInstallation *target = installation(name, cancellable, &error);
     if (!target)
         return error ? failure(error) : 2;
-    FlatpakTransaction *transaction = flatpak_transaction_new_for_installation(target, nullptr, &error);
+    FlatpakTransaction *transaction = flatpak_transaction_new_for_installation(target, cancellable, &error);
     g_object_unref(target);
     if (!transaction)
         return failure(error);
     QJsonObject operation;
     g_signal_connect(transaction, "operation-error", G_CALLBACK(keepOperationError), &operation);
     if (!flatpak_transaction_add_uninstall(transaction, ref, &error)
-        || !flatpak_transaction_run(transaction, nullptr, &error)) {
+        || !flatpak_transaction_run(transaction, cancellable, &error)) {
         const int status = failure(error, operation);
         g_error_free(error);
         g_object_unref(transaction);
@@ -314,23 +502,39 @@ int uninstall(const char *name, const char *ref)
     return answer({{QStringLiteral("removed"), true}}, 0);
 }
 
+int run(int argc, char **argv, GCancellable *cancellable)
+{
+    if (argc == 2 && std::strcmp(argv[1], "list") == 0)
+        return list(cancellable);
+    if (argc == 2 && std::strcmp(argv[1], "running") == 0)
+        return running();
+    if (argc == 2 && std::strcmp(argv[1], "updates") == 0)
+        return updates(cancellable);
+    if (argc == 4 && std::strcmp(argv[1], "uninstall") == 0
+        && (std::strcmp(argv[2], "user") == 0 || std::strcmp(argv[2], "system") == 0))
+        return uninstall(argv[2], argv[3], cancellable);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Before any use of GIO: GIO would pick gvfs's VFS where it is installed, and that starts
-    // gvfsd on the session bus, which makes its folders in the runtime folder (the home's cache
-    // folder without XDG_RUNTIME_DIR).
+    // Before any use of GIO: GIO would load its modules, gvfs's among them where it is installed,
+    // and gvfs's module asks for the runtime folder to find the session bus, which without
+    // XDG_RUNTIME_DIR makes the home's cache folder; gvfs's VFS would start gvfsd on the session
+    // bus, which makes its folders there. The helper needs no module.
+    g_setenv("GIO_MODULE_DIR", "", TRUE);
+    g_unsetenv("GIO_EXTRA_MODULES");
     g_setenv("GIO_USE_VFS", "local", TRUE);
     g_setenv("GIO_USE_VOLUME_MONITOR", "unix", TRUE);
-    if (argc == 2 && std::strcmp(argv[1], "list") == 0)
-        return list();
-    if (argc == 2 && std::strcmp(argv[1], "running") == 0)
-        return running();
-    if (argc == 2 && std::strcmp(argv[1], "updates") == 0)
-        return updates();
-    if (argc == 4 && std::strcmp(argv[1], "uninstall") == 0
-        && (std::strcmp(argv[2], "user") == 0 || std::strcmp(argv[2], "system") == 0))
-        return uninstall(argv[2], argv[3]);
-    return 2;
+    int status = 0;
+    {
+        const Termination termination;
+        removeStaleScratchFolders();
+        status = run(argc, argv, termination.cancellable());
+    }
+    if (const int signal = terminatedBy.load())
+        endBy(signal);
+    return status;
 }

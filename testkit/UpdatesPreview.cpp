@@ -86,10 +86,10 @@ void UpdatesPreview::rebuild()
         initial.checkedApps = 12;
         initial.appStoreCount = 2;
         initial.unreadable = {QStringLiteral("Tempo")};
-        initial.note = QStringLiteral("发现 4 个可更新应用。");
+        initial.note = UpdateCheck::resultNote(initial.updates.size());
     } else if (m_state == QStringLiteral("none")) {
         initial.checkedApps = 5;
-        initial.note = QStringLiteral("没有发现可更新的应用（Sparkle 与 Flatpak）。");
+        initial.note = UpdateCheck::resultNote(0);
     }
     if (m_model)
         m_model->deleteLater();

@@ -84,8 +84,8 @@ const QStringList keyTables = {
     QStringLiteral("Corvane/Services/UninstallAuthorizationClient.h"),
 };
 
-// Every looked-up key of one file.
-QList<KeyUse> keysUsedIn(const QString &relativePath, const QString &source)
+// Every looked-up key of one file; with `everyText`, every literal of its C++ as well.
+QList<KeyUse> keysUsedIn(const QString &relativePath, const QString &source, bool everyText = false)
 {
     static const QRegularExpression helper(
         QStringLiteral(R"((\w+)\s*\(\s*const\s+char\s*\*\s*\w+[^)]*\)\s*(?:const\s*)?\{[^}]*\blocalizedText\b)"));
@@ -116,7 +116,7 @@ QList<KeyUse> keysUsedIn(const QString &relativePath, const QString &source)
         }
         return uses;
     }
-    if (keyTables.contains(relativePath)) {
+    if (everyText || keyTables.contains(relativePath)) {
         for (auto it = joinedLiterals.globalMatch(code); it.hasNext();) {
             const auto match = it.next();
             add(joined(match.captured(1)), match.capturedStart());
@@ -138,11 +138,12 @@ QList<KeyUse> keysUsedIn(const QString &relativePath, const QString &source)
     return uses;
 }
 
-// Every looked-up key of the product's C++ and QML, with its first use.
-QList<KeyUse> productKeyUses()
+// Every looked-up key of the C++ and QML under `folder` (every text, with `everyText`), with
+// its place.
+QList<KeyUse> keyUsesUnder(const QString &folder, bool everyText = false)
 {
     QList<KeyUse> uses;
-    for (QDirIterator it(sourceRoot + QStringLiteral("/Corvane"),
+    for (QDirIterator it(sourceRoot + u'/' + folder,
                          {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml"),
                           QStringLiteral("*.js")},
                          QDir::Files, QDirIterator::Subdirectories);
@@ -150,9 +151,15 @@ QList<KeyUse> productKeyUses()
         const QString path = it.next();
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        uses += keysUsedIn(path.mid(sourceRoot.size() + 1), QString::fromUtf8(file.readAll()));
+        uses += keysUsedIn(path.mid(sourceRoot.size() + 1), QString::fromUtf8(file.readAll()), everyText);
     }
     return uses;
+}
+
+// Every looked-up key of the product's C++ and QML, with its first use.
+QList<KeyUse> productKeyUses()
+{
+    return keyUsesUnder(QStringLiteral("Corvane"));
 }
 
 QSet<QString> shippedEnglishKeys()
@@ -234,11 +241,15 @@ TEST(EnglishTableCoverage, EveryLookedUpKeyHasAnEnglishEntry)
 }
 
 // A text tells the user what fixes a thing on this system: no macOS-only framework, no signed
-// app bundle to reinstall.
+// app bundle to reinstall. So do the texts that the test kit's previews and the gallery's pages
+// show in the product's place.
 TEST(EnglishTableCoverage, NoTextSendsTheUserToAMacOSRemedy)
 {
     const QStringList words{QStringLiteral("Sparkle"), QStringLiteral("签名 App"), QStringLiteral("签名App")};
-    for (const KeyUse &use : productKeyUses()) {
+    const QList<KeyUse> fixtures =
+        keyUsesUnder(QStringLiteral("testkit"), true) + keyUsesUnder(QStringLiteral("gallery"), true);
+    EXPECT_GT(fixtures.size(), 100);
+    for (const KeyUse &use : productKeyUses() + fixtures) {
         for (const QString &word : words)
             EXPECT_FALSE(use.key.contains(word)) << use.where.toStdString() << ": " << use.key.toStdString();
     }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -233,44 +236,102 @@ protected:
         standIn.waitForFinished();
     }
 
-    // The stand-in, `refusing` every Uninstall (a dismissed question) or deciding as the real
-    // helper does for a user whose agent got the password.
-    void startStandIn(bool refusing)
+    // The stand-in, deciding as the real helper does for a user whose agent got the password, or
+    // as `deciding` says ("refuse" every Uninstall: a dismissed question; "hold" every Uninstall
+    // unanswered: a question nobody answers).
+    void startStandIn(const char *deciding = nullptr)
     {
         QStringList arguments{bus.address(), log, dir.filePath(QStringLiteral("system")),
                               QString::fromStdString(flatpak)};
-        if (refusing)
-            arguments << QStringLiteral("refuse");
+        if (deciding)
+            arguments << QString::fromLatin1(deciding);
         standIn.start(QStringLiteral(FLATPAK_SYSTEM_HELPER_STAND_IN), arguments);
         ASSERT_TRUE(QTest::qWaitFor([&] { return readWholeFile(log.toStdString()).value_or("") == "ready\n"; }, 20000))
             << standIn.readAllStandardError().constData();
+    }
+
+    // The helper's environment as that user: `base` with `home`, the test's system bus and
+    // `extra` besides.
+    std::vector<std::string> userEnvironment(const std::vector<std::string> &base,
+                                             const std::vector<std::string> &extra) const
+    {
+        std::vector<std::string> entries;
+        for (const std::string &entry : base) {
+            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 && entry.rfind("DBUS_", 0) != 0
+                && entry.rfind("TMPDIR=", 0) != 0)
+                entries.push_back(entry);
+        }
+        entries.push_back("HOME=" + home);
+        entries.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + bus.address().toStdString());
+        entries.insert(entries.end(), extra.begin(), extra.end());
+        return entries;
+    }
+
+    // `executable` with `arguments`, run as that user: through setpriv as nobody for root.
+    std::pair<std::string, std::vector<std::string>> userCommand(const std::string &executable,
+                                                                 const std::vector<std::string> &arguments) const
+    {
+        if (!root)
+            return {executable, arguments};
+        std::vector<std::string> argv{"--reuid=65534", "--regid=65534", "--clear-groups", executable};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return {"/usr/bin/setpriv", argv};
     }
 
     // The helper runs as that user with `home`, the test's system bus and `extra` besides.
     void runAsUser(const std::vector<std::string> &extra = {})
     {
         const Flatpak::Runner run = environment.run;
-        const std::string systemBus = bus.address().toStdString();
-        environment.run = [run, extra, systemBus, home = home,
-                           root = root](const std::string &executable, const std::vector<std::string> &arguments,
-                                        double timeoutSeconds, const ProcessRunOptions &options) {
+        environment.run = [this, run, extra](const std::string &executable, const std::vector<std::string> &arguments,
+                                             double timeoutSeconds, const ProcessRunOptions &options) {
             ProcessRunOptions asUser = options;
-            std::vector<std::string> entries;
-            for (const std::string &entry : asUser.environment.value_or(utf8ChildEnvironment())) {
-                if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 && entry.rfind("DBUS_", 0) != 0
-                    && entry.rfind("TMPDIR=", 0) != 0)
-                    entries.push_back(entry);
-            }
-            entries.push_back("HOME=" + home);
-            entries.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + systemBus);
-            entries.insert(entries.end(), extra.begin(), extra.end());
-            asUser.environment = entries;
-            if (!root)
-                return run(executable, arguments, timeoutSeconds, asUser);
-            std::vector<std::string> argv{"--reuid=65534", "--regid=65534", "--clear-groups", executable};
-            argv.insert(argv.end(), arguments.begin(), arguments.end());
-            return run("/usr/bin/setpriv", argv, timeoutSeconds, asUser);
+            asUser.environment = userEnvironment(asUser.environment.value_or(utf8ChildEnvironment()), extra);
+            const auto [program, argv] = userCommand(executable, arguments);
+            return run(program, argv, timeoutSeconds, asUser);
         };
+    }
+
+    // The helper started as that user with `arguments` and `extra` in its environment, left
+    // running (for the signals a test sends it).
+    void startHelper(QProcess &helper, const std::vector<std::string> &arguments,
+                     const std::vector<std::string> &extra) const
+    {
+        QStringList entries;
+        for (const std::string &entry : userEnvironment(utf8ChildEnvironment(), extra))
+            entries << QString::fromStdString(entry);
+        const auto [program, argv] = userCommand(CORVANE_FLATPAK_HELPER, arguments);
+        QStringList qargv;
+        for (const std::string &argument : argv)
+            qargv << QString::fromStdString(argument);
+        helper.setEnvironment(entries);
+        helper.start(QString::fromStdString(program), qargv);
+    }
+
+    // Until the stand-in got `count` Uninstall calls in all (each one a polkit question that
+    // stays open with "hold").
+    bool waitForUninstallCalls(int count) const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const std::string calls = readWholeFile(log.toStdString()).value_or("");
+                int found = 0;
+                for (std::size_t at = calls.find("\nUninstall "); at != std::string::npos;
+                     at = calls.find("\nUninstall ", at + 1))
+                    ++found;
+                return found >= count;
+            },
+            60000);
+    }
+
+    // A temporary folder of the user the helper runs as.
+    std::string userTemporaryFolder()
+    {
+        const QString temporary = dir.filePath(QStringLiteral("tmp"));
+        EXPECT_TRUE(QDir().mkpath(temporary));
+        if (root) {
+            EXPECT_EQ(std::system(("chown 65534:65534 '" + temporary.toStdString() + "'").c_str()), 0);
+        }
+        return temporary.toStdString();
     }
 
     Flatpak::App listedBeta()
@@ -302,7 +363,7 @@ protected:
 // FlatpakFixtures.h); the stand-in, playing the agent that got the password, removes it.
 TEST_F(FlatpakSystemRemovalTest, ASystemRemovalLeavesPolkitFreeToAsk)
 {
-    startStandIn(false);
+    startStandIn();
     runAsUser();
     const Flatpak::App beta = listedBeta();
     ASSERT_EQ(beta.installation, Flatpak::Installation::system);
@@ -321,12 +382,8 @@ TEST_F(FlatpakSystemRemovalTest, ASystemRemovalLeavesPolkitFreeToAsk)
 // temporary folder ends empty.
 TEST_F(FlatpakSystemRemovalTest, ARefusedSystemRemovalLeavesTheHomeAsItWas)
 {
-    startStandIn(true);
-    const QString temporary = dir.filePath(QStringLiteral("tmp"));
-    ASSERT_TRUE(QDir().mkpath(temporary));
-    if (root) {
-        ASSERT_EQ(std::system(("chown 65534:65534 '" + temporary.toStdString() + "'").c_str()), 0);
-    }
+    startStandIn("refuse");
+    const QString temporary = QString::fromStdString(userTemporaryFolder());
     ASSERT_TRUE(writeWholeFile(home + "/.profile", "PATH=$PATH\n"));
     runAsUser({"TMPDIR=" + temporary.toStdString()});
     const Flatpak::App beta = listedBeta();
@@ -339,14 +396,124 @@ TEST_F(FlatpakSystemRemovalTest, ARefusedSystemRemovalLeavesTheHomeAsItWas)
     EXPECT_TRUE(Flatpak::isInstalled(environment, {beta.id, beta.installation, beta.arch, beta.branch}).value());
 }
 
+// The scratch cache folders ("corvane-flatpak-" and six letters or digits) in `temporary`.
+QStringList scratchFolders(const std::string &temporary)
+{
+    static const QRegularExpression name(QStringLiteral("^corvane-flatpak-[A-Za-z0-9]{6}$"));
+    QStringList found;
+    for (const std::string &entry : folderEntries(temporary)) {
+        struct stat info
+        { };
+        const QString text = QString::fromStdString(entry);
+        if (name.match(text).hasMatch() && ::lstat((temporary + '/' + entry).c_str(), &info) == 0
+            && S_ISDIR(info.st_mode))
+            found << text;
+    }
+    return found;
+}
+
+const std::vector<std::string> removeBeta{"uninstall", "system", "app/org.corvtest.Hello/x86_64/beta"};
+
+// A removal whose polkit question is still open when a signal comes (SIGTERM: the application's
+// time-out) removes its scratch cache folder, answers nothing and ends by that signal; the
+// home stays as it was and the app installed.
+TEST_F(FlatpakSystemRemovalTest, ASignalDuringARemovalLeavesNothingBehind)
+{
+    startStandIn("hold");
+    const std::string temporary = userTemporaryFolder();
+    ASSERT_TRUE(writeWholeFile(home + "/.profile", "PATH=$PATH\n"));
+    const std::string before = treeListing(QString::fromStdString(home));
+    int calls = 0;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        QProcess helper;
+        startHelper(helper, removeBeta, {"TMPDIR=" + temporary});
+        ASSERT_TRUE(waitForUninstallCalls(++calls)) << helper.readAllStandardError().constData();
+        EXPECT_EQ(scratchFolders(temporary).size(), 1) << "the run's scratch cache folder";
+        ASSERT_EQ(::kill(pid_t(helper.processId()), signal), 0);
+        ASSERT_TRUE(helper.waitForFinished(60000)) << "the removal was not cancelled";
+        EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(helper.exitCode(), signal);
+        EXPECT_EQ(helper.readAllStandardOutput().toStdString(), "");
+        EXPECT_EQ(folderEntries(temporary), std::vector<std::string>());
+        EXPECT_EQ(treeListing(QString::fromStdString(home)), before);
+    }
+    runAsUser();
+    EXPECT_TRUE(
+        Flatpak::isInstalled(environment, {"org.corvtest.Hello", Flatpak::Installation::system, "x86_64", "beta"})
+            .value());
+}
+
+// A run killed with SIGKILL leaves its scratch cache folder; the user's next run removes it,
+// but not the folder of a run that is alive (a removal whose question waits, seen by a listing
+// meanwhile), nor a link, file or folder of another shape with such a name, nor, as root, the
+// folder of another user.
+TEST_F(FlatpakSystemRemovalTest, TheNextRunRemovesTheScratchFolderOfAKilledOne)
+{
+    startStandIn("hold");
+    const std::string temporary = userTemporaryFolder();
+    const std::string target = temporary + "/target";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(target + "/flatpak")));
+    ASSERT_TRUE(writeWholeFile(target + "/flatpak/kept", "kept\n"));
+    ASSERT_EQ(::symlink(target.c_str(), (temporary + "/corvane-flatpak-Linked").c_str()), 0);
+    ASSERT_TRUE(writeWholeFile(temporary + "/corvane-flatpak-AFile1", ""));
+    for (const char *other : {"corvane-flatpak-abc12", "corvane-flatpak-abc1234", "corvane-flatpak-ab.de1"})
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(temporary + '/' + other)));
+    if (root) {
+        ASSERT_EQ(std::system(("chown -R -h 65534:65534 '" + temporary + "'").c_str()), 0);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(temporary + "/corvane-flatpak-Others")));
+    }
+    const std::vector<std::string> staying = folderEntries(temporary);
+    const std::string targetBefore = treeListing(QString::fromStdString(target));
+    const auto runsFolders = [&] {
+        QStringList found = scratchFolders(temporary);
+        found.removeAll(QStringLiteral("corvane-flatpak-Others"));
+        return found;
+    };
+
+    QProcess killed;
+    startHelper(killed, removeBeta, {"TMPDIR=" + temporary});
+    ASSERT_TRUE(waitForUninstallCalls(1)) << killed.readAllStandardError().constData();
+    const QStringList left = runsFolders();
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    ASSERT_EQ(::kill(pid_t(killed.processId()), SIGKILL), 0);
+    ASSERT_TRUE(killed.waitForFinished(60000));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(temporary) + u'/' + left[0] + "/flatpak/system-cache"))
+        << "what a killed run leaves";
+
+    QProcess alive;
+    startHelper(alive, removeBeta, {"TMPDIR=" + temporary});
+    ASSERT_TRUE(waitForUninstallCalls(2)) << alive.readAllStandardError().constData();
+    const QStringList held = runsFolders();
+    ASSERT_EQ(held.size(), 1) << "the killed run's folder went: " << held.join(u' ').toStdString();
+    EXPECT_NE(held[0], left[0]);
+
+    // Another run meanwhile (one that makes a scratch folder of its own and removes it).
+    runAsUser({"TMPDIR=" + temporary});
+    ASSERT_TRUE(Flatpak::listApps(environment).hasValue());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(temporary) + u'/' + held[0] + "/flatpak/system-cache"))
+        << "a live run's folder stays";
+
+    ASSERT_EQ(::kill(pid_t(alive.processId()), SIGTERM), 0);
+    ASSERT_TRUE(alive.waitForFinished(60000));
+    EXPECT_EQ(folderEntries(temporary), staying);
+    EXPECT_EQ(treeListing(QString::fromStdString(target)), targetBefore) << "nothing through the link";
+    struct stat link
+    { };
+    ASSERT_EQ(::lstat((temporary + "/corvane-flatpak-Linked").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+}
+
 // The helper's reads of a home where Flatpak was never used leave it as it was: no user
 // installation is opened where it has no repository (libflatpak 1.16.6 would make
 // ~/.local/share/flatpak/repo and .changed), wherever FLATPAK_USER_DIR or XDG_DATA_HOME place it;
 // a system installation read (or a removal from it tried) by a user other than root leaves no
 // ~/.cache/flatpak/system-cache, and the scratch cache it gets instead leaves the temporary
 // folder empty; without XDG_RUNTIME_DIR no ~/.cache is made for the instances; with gvfs's GIO
-// module there (its stand-in) and a session bus, as in a su or ssh session, gvfs makes nothing
-// (it would make ~/.cache/gvfs and ~/.cache/gvfsd). Run as this user and, for root, also as nobody.
+// module (its stand-in) in GIO's module folder and named in GIO_EXTRA_MODULES, no module is
+// loaded: without a session bus or XDG_RUNTIME_DIR, as root reading a system installation in a
+// su session, gvfs's module would make ~/.cache on loading, and with a session bus gvfs would
+// make ~/.cache/gvfs and ~/.cache/gvfsd. Run as this user and, for root, also as nobody.
 TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
 {
     const std::string flatpak = QStandardPaths::findExecutable(QStringLiteral("flatpak")).toStdString();
@@ -366,6 +533,7 @@ TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
         {"FLATPAK_USER_DIR", {".local/share"}, "apps/flatpak", nullptr, true, true, false},
         {"XDG_DATA_HOME", {"data"}, nullptr, "data", true, false, false},
         {"no runtime folder", {}, nullptr, nullptr, false, false, false},
+        {"no runtime folder or session bus, a system installation", {}, nullptr, nullptr, false, true, false},
         {"a su session: a session bus, no runtime folder", {".cache"}, nullptr, nullptr, false, true, true},
         {"a su session in an empty home", {}, nullptr, nullptr, false, true, true},
     };
@@ -409,6 +577,7 @@ TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
                                                  "HOME=" + home.toStdString(),
                                                  "FLATPAK_SYSTEM_DIR=" + system.toStdString(),
                                                  "TMPDIR=" + temporary.toStdString(),
+                                                 std::string("GIO_MODULE_DIR=") + GVFS_STAND_IN_MODULES,
                                                  std::string("GIO_EXTRA_MODULES=") + GVFS_STAND_IN_MODULES};
             if (c.sessionBus)
                 environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + sessionBus.address().toStdString());

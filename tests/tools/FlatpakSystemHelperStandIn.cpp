@@ -5,10 +5,11 @@
 // unless the call's flags hold NO_INTERACTION (libflatpak 1.16.6 sends the message itself
 // without the D-Bus flag either way), so allowed only then, and done on the installation's folder; otherwise refused
 // with the real helper's words. With "refuse" it refuses every Uninstall so, as the real helper
-// does once the question was dismissed or the password wrong. Every other call succeeds with
-// nothing to say.
+// does once the question was dismissed or the password wrong; with "hold" it answers no
+// Uninstall, as the real helper while polkit's question waits for the user. Every other call
+// succeeds with nothing to say.
 //
-//   flatpak-system-helper-stand-in BUS_ADDRESS LOG INSTALLATION_FOLDER FLATPAK [refuse]
+//   flatpak-system-helper-stand-in BUS_ADDRESS LOG INSTALLATION_FOLDER FLATPAK [refuse|hold]
 //
 // It writes "ready" to the log once it owns the name.
 
@@ -24,14 +25,16 @@ namespace {
 
 constexpr quint32 uninstallNoInteraction = 1u << 2; // FLATPAK_HELPER_UNINSTALL_FLAGS_NO_INTERACTION
 
+enum class Deciding { asked, refusing, holding };
+
 class StandIn : public QDBusVirtualObject
 {
 public:
-    StandIn(QString log, QString installation, QString flatpak, bool refusing)
+    StandIn(QString log, QString installation, QString flatpak, Deciding deciding)
         : m_log(std::move(log)),
           m_installation(std::move(installation)),
           m_flatpak(std::move(flatpak)),
-          m_refusing(refusing)
+          m_deciding(deciding)
     { }
 
     void note(const QString &line) const
@@ -53,7 +56,9 @@ public:
                  .arg(message.isInteractiveAuthorizationAllowed() ? 1 : 0));
         if (message.member() == QLatin1String("Uninstall")) {
             const bool mayAsk = !(flags & uninstallNoInteraction);
-            if (!mayAsk || m_refusing) {
+            if (mayAsk && m_deciding == Deciding::holding)
+                return true; // the question stays open: no reply
+            if (!mayAsk || m_deciding == Deciding::refusing) {
                 connection.send(
                     message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
                                              QStringLiteral(
@@ -82,7 +87,7 @@ private:
     QString m_log;
     QString m_installation;
     QString m_flatpak;
-    bool m_refusing = false;
+    Deciding m_deciding = Deciding::asked;
 };
 
 } // namespace
@@ -90,11 +95,14 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    if (argc != 5 && !(argc == 6 && qstrcmp(argv[5], "refuse") == 0))
+    if (argc != 5 && !(argc == 6 && (qstrcmp(argv[5], "refuse") == 0 || qstrcmp(argv[5], "hold") == 0)))
         return 2;
+    const Deciding deciding = argc == 5                         ? Deciding::asked
+                              : qstrcmp(argv[5], "refuse") == 0 ? Deciding::refusing
+                                                                : Deciding::holding;
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLocal8Bit(argv[1]), QStringLiteral("system"));
     StandIn standIn(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
-                    argc == 6);
+                    deciding);
     if (!bus.isConnected()
         || !bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Flatpak/SystemHelper"), &standIn)
         || !bus.registerService(QStringLiteral("org.freedesktop.Flatpak.SystemHelper")))

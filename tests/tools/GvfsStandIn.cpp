@@ -1,10 +1,19 @@
-// A stand-in for gvfs's GIO module (gvfs 1.50.3 on Debian 12), loaded through GIO_EXTRA_MODULES:
-// a VFS of the same priority (10, above GIO's local one), so that GIO takes it unless told to use
-// the local VFS. It does to the files what the real one did for any GIO user with a session bus
-// (its client starts gvfsd there): the folders "gvfs" and "gvfsd" appear in gvfsd's runtime folder,
-// which is the user's cache folder without XDG_RUNTIME_DIR. Files themselves are the local VFS's.
+// A stand-in for gvfs's GIO module (gvfs 1.50.3 on Debian 12), loaded from GIO's module folder
+// (GIO_MODULE_DIR) or through GIO_EXTRA_MODULES: a VFS of the same priority (10, above GIO's local
+// one), so that GIO takes it unless told to use the local VFS. It does to the files what the real
+// one did. Loaded (GIO loads every VFS module once a program asks for any VFS, the local one
+// too), it looks for a session bus, and without DBUS_SESSION_BUS_ADDRESS for the socket "bus" in
+// GLib's runtime folder, which makes the user's cache folder where XDG_RUNTIME_DIR is unset (with
+// the real module, as root: mkdir("$HOME/.cache", 0700), then stat("$HOME/.cache/bus")); without
+// a bus it registers nothing. Taken as the VFS with a session bus (its client starts gvfsd there),
+// the folders "gvfs" and "gvfsd" appear in gvfsd's runtime folder, which is the user's cache
+// folder without XDG_RUNTIME_DIR. Files themselves are the local VFS's.
 
 #include <gio/gio.h>
+#include <glib/gstdio.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -95,12 +104,26 @@ void instanceInit(GTypeInstance *, gpointer)
         g_mkdir_with_parents((runtime + folder).c_str(), 0700);
 }
 
+// gvfs's own test for a session bus, as its module makes it on loading.
+bool haveSessionBus()
+{
+    if (g_getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    gchar *bus = g_build_filename(g_get_user_runtime_dir(), "bus", nullptr);
+    GStatBuf info;
+    const bool found = g_stat(bus, &info) == 0 && info.st_uid == geteuid() && S_ISSOCK(info.st_mode);
+    g_free(bus);
+    return found;
+}
+
 } // namespace
 
 extern "C" {
 
 G_MODULE_EXPORT void g_io_module_load(GIOModule *module)
 {
+    if (!haveSessionBus())
+        return;
     const GTypeInfo info = {sizeof(StandInVfsClass), nullptr, nullptr,      classInit, nullptr, nullptr,
                             sizeof(StandInVfs),      0,       instanceInit, nullptr};
     standInVfsType =

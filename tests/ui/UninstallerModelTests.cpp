@@ -788,6 +788,69 @@ TEST(UninstallerModel, ARunningRefusedOrFailingFlatpakKeepsItsLeftovers)
     }
 }
 
+// Only the helper's answer {"removed":true} removes a Flatpak: any other answer, with exit 0 too,
+// while libflatpak still lists the ref, ends as failed with the leftovers where they were,
+// nothing in the Trash and nothing recorded as removed.
+TEST(UninstallerModel, OnlyTheAnswerRemovedTrueRemovesAFlatpak)
+{
+    struct Case
+    {
+        const char *name;
+        const char *answer;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"removed", R"j({"removed":true})j", true},
+        {"not removed", R"j({"removed":false})j", false},
+        {"an empty object", "{}", false},
+        {"true as a text", R"j({"removed":"true"})j", false},
+        {"one", R"j({"removed":1})j", false},
+        {"no JSON", "Uninstalling org.example.Hello", false},
+        {"the answer in a list", R"j([{"removed":true}])j", false},
+    };
+    for (const Case &c : cases) {
+        UninstallerRig rig;
+        rig.fakeFlatpak(userHelloOnly, FlatpakAnswers::runningNone, FakeFlatpakHelper::answer(c.answer, 0));
+        const QString leftover = rig.home + "/.var/app/org.example.Hello/data";
+        ASSERT_TRUE(stagesWriteFile(leftover, 8192));
+        UninstallerModel &model = rig.make();
+        model.scan();
+        ASSERT_TRUE(waitFor([&] { return model.hasScanned() && !model.isScanning(); }));
+        model.select(appIDNamed(model, "Hello 你好"));
+        ASSERT_TRUE(waitFor([&] { return !model.isSearchingLeftovers(); }));
+        ASSERT_EQ(model.leftovers().size(), 1) << c.name;
+        model.toggle(model.leftovers()[0].id.toString());
+        ASSERT_TRUE(rig.finishUninstall(false)) << c.name;
+        EXPECT_NE(rig.flatpakLog().find("uninstall|user|app/org.example.Hello/x86_64/stable|"), std::string::npos)
+            << c.name;
+
+        const QStringList trashed = QDir(rig.environment.trashFolder + "/files")
+                                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QList<CleanOperation> recorded = rig.recorded();
+        ASSERT_EQ(recorded.size(), 1) << c.name;
+        QList<CleanRecord::State> states;
+        for (const CleanRecord &record : recorded[0].records)
+            states << record.state;
+        if (c.removed) {
+            EXPECT_EQ(states, (QList{CleanRecord::State::removed, CleanRecord::State::trashed})) << c.name;
+            EXPECT_FALSE(QFile::exists(leftover)) << c.name;
+            EXPECT_EQ(trashed.size(), 1) << c.name;
+            EXPECT_FALSE(model.lastMessageIsError()) << c.name;
+            EXPECT_TRUE(model.installedApps().isEmpty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(states, QList{CleanRecord::State::failed}) << c.name << ": the app's failure, no leftover";
+        EXPECT_TRUE(QFile::exists(leftover)) << c.name;
+        EXPECT_EQ(trashed.join(u' ').toStdString(), "") << c.name << ": nothing in the Trash";
+        EXPECT_TRUE(model.lastMessageIsError()) << c.name;
+        EXPECT_EQ(model.lastMessageText(),
+                  "未能卸载「Hello 你好」，已停止关联文件清理。Flatpak 辅助程序的回答无法识别。")
+            << c.name << ": " << model.lastMessageText().toStdString();
+        EXPECT_EQ(model.selectedLeftoverCount(), 1) << c.name;
+        EXPECT_EQ(model.installedApps().size(), 1) << c.name << ": the card stays";
+    }
+}
+
 // One id in two branches with the user's stable running (the real instances and flatpak-info):
 // only that card runs, the system's beta is removed, the running one is refused.
 TEST(UninstallerModel, OnlyTheRunningBranchOfAFlatpakCountsAsRunning)
