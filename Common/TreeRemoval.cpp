@@ -20,7 +20,7 @@ namespace {
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // A folder's names are read this many bytes at a time: a folder of 400,000 entries with
-// 250-byte names took 116 MB listed whole, 0.1 MB so (bench/removal_memory).
+// 250-byte names took 116 MB listed whole, under 0.1 MB so (bench/removal_memory).
 constexpr size_t listingBytes = 32 * 1024;
 // The rest of a batch stays with its folder while a folder inside is emptied, in this many
 // folders at most (further down, the rest is read again on the way back).
