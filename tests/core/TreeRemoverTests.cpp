@@ -103,8 +103,8 @@ size_t addressSpaceInUse()
     return 0;
 }
 
-// Makes `count` empty files in the folder `path`, each named by its number and filled up to
-// `nameBytes` bytes.
+// Makes `count` empty files in the folder open as `fd`, each named by its number (from
+// `first` on) filled up to `nameBytes` bytes; false at the first that cannot be made.
 bool fillFolder(int fd, int first, int count, size_t nameBytes)
 {
     for (int i = first; i < first + count; ++i) {
@@ -118,6 +118,7 @@ bool fillFolder(int fd, int first, int count, size_t nameBytes)
     return true;
 }
 
+// The folder `path` with `count` such files.
 void makeFlatFolder(const std::string &path, int count, size_t nameBytes)
 {
     makeFolder(path);
