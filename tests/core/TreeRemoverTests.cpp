@@ -279,8 +279,8 @@ TEST(TreeRemover, AFailingFolderStopsOrIsPassedOver)
 }
 
 // Entries made while a folder is being emptied go with it: the folder is read again, and
-// where the file system lists by a hash of the name (ext4), entries made behind the reading's
-// position are found only so.
+// where the file system lists by a hash of the name (ext4) or the newest first (tmpfs),
+// entries made behind the reading's position are found only so.
 TEST(TreeRemover, EntriesMadeWhileAFolderIsEmptiedGoToo)
 {
     Place place;
