@@ -10,8 +10,12 @@
 // just before described (device and inode). At most `maximumOpenFolders` descriptors are open
 // at once whatever the depth: a folder whose descriptor was let go is opened again through
 // ".." of its child and checked against its recorded identity, so a subtree moved away
-// meanwhile is not followed into its new surroundings. Names are bytes from listing to
-// removal. Plain C++ and POSIX.
+// meanwhile is not followed into its new surroundings. A folder is read and emptied a batch
+// of names at a time, and only the folder being emptied and a few above it hold a batch, so
+// the walk's memory stays within a few hundred kilobytes however wide the tree; a folder that
+// is not empty once its reading has removed all it met is read again from its start (a few
+// times at most), one with a failure inside is not. Names are bytes from listing to removal.
+// Plain C++ and POSIX.
 //
 // Blocks on the file system; safe from any thread (touches no shared state).
 
@@ -45,8 +49,8 @@ struct Options
     // Go on with whatever else can go after a failure, collecting the failures; else stop at
     // the first. A cancellation or a folder that cannot be found again always stops.
     bool continueOnError = false;
-    // Asked before each entry inside a folder and before each folder whose entries are done
-    // is removed; true stops the walk as `cancelled`.
+    // Asked before every step: each entry inside a folder, each batch of names read, and each
+    // folder whose entries are done before it is removed; true stops the walk as `cancelled`.
     std::function<bool()> cancelled;
     // After each file or folder removed (the entry itself included), with the count so far.
     std::function<void(int64_t removedSoFar)> removed;

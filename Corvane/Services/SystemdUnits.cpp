@@ -216,6 +216,7 @@ bool serviceUnitValid(const UnitFile &unit, const UnitPair &units)
                             "RestrictSUIDSGID",
                             "LockPersonality",
                             "MemoryDenyWriteExecute",
+                            "MemoryMax",
                             "SystemCallFilter",
                             "SystemCallArchitectures",
                             "SystemCallErrorNumber",

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <sched.h>
 #include <optional>
 #include <string>
@@ -19,6 +20,16 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace TreeRemoval {
+
+// A failure as a test's message shows it.
+static void PrintTo(const Failure &failure, std::ostream *out)
+{
+    *out << "{kind " << static_cast<int>(failure.kind) << ", error " << failure.error << ", " << failure.path << "}";
+}
+
+} // namespace TreeRemoval
 
 namespace {
 
@@ -90,6 +101,67 @@ size_t addressSpaceInUse()
             return size_t(std::stoull(line.substr(7))) * 1024;
     }
     return 0;
+}
+
+// Makes `count` empty files in the folder open as `fd`, each named by its number (from
+// `first` on) filled up to `nameBytes` bytes; false at the first that cannot be made.
+bool fillFolder(int fd, int first, int count, size_t nameBytes)
+{
+    for (int i = first; i < first + count; ++i) {
+        std::string name = std::to_string(i);
+        name.resize(nameBytes, 'n');
+        const int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (file < 0)
+            return false;
+        ::close(file);
+    }
+    return true;
+}
+
+// The folder `path` with `count` such files.
+void makeFlatFolder(const std::string &path, int count, size_t nameBytes)
+{
+    makeFolder(path);
+    const int fd = openFolder(path);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_TRUE(fillFolder(fd, 0, count, nameBytes)) << path;
+    ::close(fd);
+}
+
+// The folder `path` and a chain of `levels` folders "sub" below it, each of them holding
+// `files` files, half of them made before the next folder and half after it (so that the
+// next one lies amid the others whether the file system lists in the order made, the
+// reverse, or by the names' hashes).
+void makeWideChain(const std::string &path, int levels, int files, size_t nameBytes)
+{
+    makeFolder(path);
+    int fd = openFolder(path);
+    for (int level = 0; fd >= 0 && level < levels; ++level) {
+        EXPECT_TRUE(fillFolder(fd, 0, files / 2, nameBytes)) << level;
+        const int next = ::mkdirat(fd, "sub", 0755) == 0 ? ::openat(fd, "sub", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        EXPECT_TRUE(fillFolder(fd, files / 2, files - files / 2, nameBytes)) << level;
+        ::close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(fillFolder(fd, 0, files, nameBytes));
+    ::close(fd);
+}
+
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// The bytes the allocator has handed out and not had back (the sanitizer's own allocator
+// counts its own).
+size_t heapInUse()
+{
+#ifdef __SANITIZE_ADDRESS__
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 // A chain of `depth` folders "d" below `fd`'s entry `name`, made relative to descriptors
@@ -168,8 +240,8 @@ TEST(TreeRemover, ProgressCountsEachRemovalInOrder)
     EXPECT_EQ(seen, (std::vector<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
-// A folder that gains an entry while it is being emptied cannot go. Going on, the rest goes
-// and the entry stays with what could not go; stopping, the rest stays untouched.
+// A folder inside that is swapped for another before it is opened fails. Going on, the rest
+// goes and the entry stays with what could not go; stopping, the rest stays untouched.
 TEST(TreeRemover, AFailingFolderStopsOrIsPassedOver)
 {
     for (const bool continueOnError : {true, false}) {
@@ -180,27 +252,129 @@ TEST(TreeRemover, AFailingFolderStopsOrIsPassedOver)
         makeFolder(place("tree/second"));
         writeWholeFile(place("tree/first/f"), "x");
         writeWholeFile(place("tree/second/f"), "x");
+        makeFolder(place("elsewhere"));
+        writeWholeFile(place("elsewhere/keep"), "keep");
 
-        std::string busy; // the folder emptied first, whichever the listing gives first
-        TreeRemover::Options options;
+        std::string busy; // the folder opened first, whichever the listing gives first
+        TreeRemoval::Options options;
         options.continueOnError = continueOnError;
-        options.removed = [&](qint64 soFar) {
-            if (soFar != 1)
+        options.beforeOpeningFolder = [&](const std::string &path) {
+            if (!busy.empty())
                 return;
-            busy = exists(place("tree/first/f")) ? "tree/second" : "tree/first";
-            writeWholeFile(place(busy + "/late"), "late");
+            busy = path;
+            ASSERT_EQ(::rename(busy.c_str(), place("gone").c_str()), 0);
+            ASSERT_EQ(::rename(place("elsewhere").c_str(), busy.c_str()), 0);
         };
-        const TreeRemover::Result result = place.remove("tree", options);
-        const std::string other = busy == "tree/first" ? "tree/second" : "tree/first";
+        const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
+        const std::string other = busy == place("tree/first") ? place("tree/second") : place("tree/first");
 
         ASSERT_EQ(result.failures.size(), 1u);
-        EXPECT_EQ(result.failures[0],
-                  (TreeRemover::Failure{Kind::failed, ENOTEMPTY, QString::fromStdString(place(busy))}));
-        EXPECT_TRUE(exists(place(busy + "/late")));
+        EXPECT_EQ(result.failures[0], (TreeRemoval::Failure{TreeRemoval::Failure::Kind::changed, ESTALE, busy}));
+        EXPECT_EQ(folderEntries(busy), (std::vector<std::string>{"keep"}));
+        EXPECT_EQ(folderEntries(place("gone")), (std::vector<std::string>{"f"}));
         EXPECT_TRUE(exists(place("tree")));
-        EXPECT_EQ(exists(place(other)), !continueOnError);
-        EXPECT_EQ(result.removedCount, continueOnError ? 3 : 1);
+        EXPECT_EQ(exists(other), !continueOnError);
+        EXPECT_EQ(result.removedCount, continueOnError ? 2 : 0);
     }
+}
+
+// Entries made while a folder is being emptied go with it: the folder is read again, and
+// where the file system lists by a hash of the name (ext4) or the newest first (tmpfs),
+// entries made behind the reading's position are found only so.
+TEST(TreeRemover, EntriesMadeWhileAFolderIsEmptiedGoToo)
+{
+    Place place;
+    constexpr int files = 50;
+    constexpr int late = 20;
+    makeFlatFolder(place("tree"), files, 40);
+    TreeRemover::Options options;
+    options.removed = [&](qint64 soFar) {
+        if (soFar != files) // the last of the first reading
+            return;
+        for (int i = 0; i < late; ++i)
+            writeWholeFile(place("tree/late" + std::to_string(i)), "x");
+    };
+    const TreeRemover::Result result = place.remove("tree", options);
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(result.removedCount, files + late + 1);
+    EXPECT_FALSE(exists(place("tree")));
+}
+
+// A folder far wider than a batch of names is read and emptied a batch at a time: the walk
+// holds a small part of the names at any moment, whatever the batches' boundaries, with names
+// of the longest kind; and so it does in a deep chain of such folders, where each level's
+// rest of a batch waits while the level below is emptied. Held whole, the names of either
+// came to some 4 MB here.
+TEST(TreeRemover, AWideFolderIsNeverListedWhole)
+{
+    struct Case
+    {
+        const char *shape;
+        int levels;
+        int files;
+    };
+    for (const Case &c : {Case{"flat", 0, 20000}, Case{"deep", 150, 150}}) {
+        SCOPED_TRACE(c.shape);
+        Place place;
+        makeWideChain(place("tree"), c.levels, c.files, 200);
+        int report[2];
+        ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+        const int status = inChild([&] {
+            ::close(report[0]);
+            const size_t before = heapInUse();
+            size_t most = 0;
+            TreeRemoval::Options options;
+            options.removed = [&](int64_t) {
+                const size_t now = heapInUse();
+                most = std::max(most, now > before ? now - before : 0);
+            };
+            const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
+            const std::string held = std::to_string(most);
+            const bool told = ::write(report[1], held.data(), held.size()) == ssize_t(held.size());
+            const int64_t all = int64_t(c.levels + 1) * c.files + c.levels + 1;
+            return told && result.complete() && result.removedCount == all ? 0 : 1;
+        });
+        ::close(report[1]);
+        char text[32] = {};
+        const ssize_t got = ::read(report[0], text, sizeof text - 1);
+        ::close(report[0]);
+        EXPECT_EQ(status, 0);
+        ASSERT_GT(got, 0);
+        EXPECT_LT(std::stoull(text), size_t(1) << 20) << "bytes held at once";
+        EXPECT_FALSE(exists(place("tree")));
+    }
+}
+
+// An entry that fails every time it is met is met once (a folder with a failure inside is not
+// read again), so the removal ends with that one failure and everything else gone, across
+// batches.
+TEST(TreeRemover, AnEntryThatKeepsFailingEndsTheRemovalWithItsFailure)
+{
+    Place place;
+    constexpr int files = 1500;
+    makeFlatFolder(place("tree"), files, 100);
+    makeFolder(place("tree/inner"));
+    writeWholeFile(place("tree/inner/mine"), "mine");
+
+    // Swapped for a new folder whenever it is about to be opened (a few times, so that a walk
+    // that met it without end would still end).
+    int swaps = 0;
+    TreeRemoval::Options options;
+    options.continueOnError = true;
+    options.beforeOpeningFolder = [&](const std::string &path) {
+        if (path != place("tree/inner") || swaps >= 5)
+            return;
+        const std::string away = place("away" + std::to_string(swaps++));
+        ASSERT_EQ(::rename(path.c_str(), away.c_str()), 0);
+        makeFolder(path);
+    };
+    const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
+    EXPECT_EQ(swaps, 1);
+    EXPECT_EQ(result.failures,
+              (std::vector<TreeRemoval::Failure>{{TreeRemoval::Failure::Kind::changed, ESTALE, place("tree/inner")}}));
+    EXPECT_EQ(result.removedCount, files);
+    EXPECT_EQ(folderEntries(place("tree")), (std::vector<std::string>{"inner"}));
+    EXPECT_EQ(folderEntries(place("away0")), (std::vector<std::string>{"mine"}));
 }
 
 TEST(TreeRemover, ASwappedFolderIsChangedAndNotEntered)
@@ -263,24 +437,67 @@ TEST(TreeRemover, AFolderSwappedBetweenItsStatusReadAndItsOpenStays)
     EXPECT_TRUE(exists(place("gone/mine")));
 }
 
-TEST(TreeRemover, CancellationStopsBeforeTheNextEntry)
+// A folder that refills each time the walk has read it to its end (an entry made between the
+// reading's end and the folder's removal, seen as a step with the folder empty before and
+// after it) is read again a few times, then its removal ends as not empty.
+TEST(TreeRemover, AFolderThatKeepsRefillingEndsAsNotEmpty)
 {
     Place place;
-    makeFolder(place("tree"));
-    for (const char *file : {"tree/a", "tree/b", "tree/c"})
-        writeWholeFile(place(file), "x");
-    CancellationToken token;
-    TreeRemover::Options options;
-    options.continueOnError = true;
-    options.cancel = &token;
-    options.removed = [&](qint64) { token.cancel(); };
+    makeFlatFolder(place("tree"), 5, 10);
+    constexpr int mostRefills = 1000; // a walk that went on without end still ends
+    int refills = 0;
+    bool wasEmpty = false;
+    TreeRemoval::Options options;
+    options.cancelled = [&] {
+        const bool empty = folderEntries(place("tree")).empty();
+        if (empty && wasEmpty && refills < mostRefills) {
+            writeWholeFile(place("tree/again"), "x");
+            ++refills;
+            wasEmpty = false;
+        } else {
+            wasEmpty = empty;
+        }
+        return false;
+    };
+    const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
+    EXPECT_EQ(result.failures,
+              (std::vector<TreeRemoval::Failure>{{TreeRemoval::Failure::Kind::failed, ENOTEMPTY, place("tree")}}));
+    EXPECT_GT(refills, 1);
+    EXPECT_LT(refills, mostRefills);
+    EXPECT_EQ(result.removedCount, 5 + refills - 1);
+    EXPECT_EQ(folderEntries(place("tree")), (std::vector<std::string>{"again"}));
+}
 
-    const TreeRemover::Result result = place.remove("tree", options);
-    EXPECT_EQ(result.removedCount, 1);
-    ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.failures[0],
-              (TreeRemover::Failure{Kind::cancelled, ECANCELED, QString::fromStdString(place("tree"))}));
-    EXPECT_EQ(folderEntries(place("tree")).size(), 2u);
+// In a small folder and in one of many batches of names, the removal stops right at the entry
+// after the cancellation.
+TEST(TreeRemover, CancellationStopsBeforeTheNextEntry)
+{
+    struct Case
+    {
+        int files;
+        size_t nameBytes;
+        int cancelAt;
+    };
+    for (const Case &c : {Case{3, 1, 1}, Case{2000, 120, 1000}}) {
+        SCOPED_TRACE(c.files);
+        Place place;
+        makeFlatFolder(place("tree"), c.files, c.nameBytes);
+        CancellationToken token;
+        TreeRemover::Options options;
+        options.continueOnError = true;
+        options.cancel = &token;
+        options.removed = [&](qint64 soFar) {
+            if (soFar == c.cancelAt)
+                token.cancel();
+        };
+
+        const TreeRemover::Result result = place.remove("tree", options);
+        EXPECT_EQ(result.removedCount, c.cancelAt);
+        ASSERT_EQ(result.failures.size(), 1u);
+        EXPECT_EQ(result.failures[0],
+                  (TreeRemover::Failure{Kind::cancelled, ECANCELED, QString::fromStdString(place("tree"))}));
+        EXPECT_EQ(folderEntries(place("tree")).size(), size_t(c.files - c.cancelAt));
+    }
 }
 
 // Deeper than the descriptor bound and longer than PATH_MAX: every level is made and

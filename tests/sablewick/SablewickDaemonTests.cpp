@@ -1057,8 +1057,11 @@ TEST_F(SablewickProcessTest, TheCallBoundHoldsWhileADeletionClimbsBackUp)
     std::string path = files + "/chain";
     for (int level = 0; level <= depth; ++level, path += "/d")
         ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-    // One look before the entry and one before each level down: the bound falls halfway up.
-    start(selfExecutable(), 600.0, {"SABLEWICK_TEST_CALL_LOOKS=" + std::to_string(1 + depth + depth / 2)});
+    // One look before the entry, two on each level down (its reading, its entry), three at the
+    // bottom (its reading, the reading's end, its removal) and two on each level up (the rest
+    // of its reading, its removal): the bound falls halfway up.
+    const int looks = 1 + 2 * depth + 3 + 2 * (depth / 2);
+    start(selfExecutable(), 600.0, {"SABLEWICK_TEST_CALL_LOOKS=" + std::to_string(looks)});
     const auto replies = deleteEntries({"chain"});
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].error, std::optional<std::string>("time limit reached; the rest is removed on the next call"));
