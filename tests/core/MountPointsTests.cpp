@@ -4,7 +4,7 @@
 #include "Services/CleanerEngine.h"
 #include "Services/FileSize.h"
 #include "support/CleanerFixtures.h"
-#include "support/ForkAlone.h"
+#include "support/MountNamespace.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,28 +77,6 @@ TEST(MountPoints, ContainsMountPointAtOrBelowOnly)
 
 namespace {
 
-// Runs `body` in a child process with a mount namespace of its own; the child's exit status
-// is the number of failed checks (printed to stderr). -1 when such a namespace is not
-// available (not root, or no privilege in this container).
-template <class Body>
-int inOwnMountNamespace(Body body)
-{
-    if (::geteuid() != 0)
-        return -1;
-    const pid_t child = forkAlone();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return 99;
-    return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
-}
-
 int check(bool ok, const char *what)
 {
     if (!ok)
@@ -124,7 +102,7 @@ TEST(MountPoints, CleansNeverTakeAMountPointAlong)
     const CleanerEngine engine = home.engine(activity);
     const QString mountText = cleanerText("包含挂载点，已跳过");
 
-    const int failures = inOwnMountNamespace([&] {
+    const int failures = MountNamespace::run([&] {
         int failed = 0;
         const CleanPlan before = engine.makePlan({cache}, {});
         failed += check(before.allowed.size() == 1, "planned before the mount");

@@ -1,6 +1,6 @@
 #include "Platform/HomeFolder.h"
 #include "Platform/Trash.h"
-#include "support/ForkAlone.h"
+#include "support/MountNamespace.h"
 #include "support/PlatformFixtures.h"
 #include "Services/ErrorText.h"
 #include "Foundation/Background.h"
@@ -694,30 +694,19 @@ namespace {
 // stderr). -1: no such root here (not root, or no mounts allowed).
 int inFixtureRoot(const std::function<int(const std::string &root)> &arrange, const std::function<int()> &body)
 {
-    if (::geteuid() != 0)
-        return -1;
     QTemporaryDir folder;
     const std::string root = QFile::encodeName(folder.path()).toStdString();
-    const pid_t child = forkAlone();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=4m") != 0
-            || ::mkdir((root + "/proc").c_str(), 0555) != 0
+    return MountNamespace::run([&] {
+        if (::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=4m") != 0 || ::mkdir((root + "/proc").c_str(), 0555) != 0
             || ::mount("proc", (root + "/proc").c_str(), "proc", 0, nullptr) != 0)
-            ::_exit(100);
+            return MountNamespace::unavailable;
         const int arranged = arrange(root);
         if (arranged != 0)
-            ::_exit(arranged);
+            return arranged;
         if (::chroot(root.c_str()) != 0 || ::chdir("/") != 0)
-            ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return 99;
-    return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+            return MountNamespace::unavailable;
+        return body();
+    });
 }
 
 int check(bool ok, const std::string &what)
