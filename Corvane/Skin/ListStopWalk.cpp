@@ -168,6 +168,9 @@ ListStopWalk::Place ListStopWalk::placeOf(QQuickItem *item) const
             return {Place::Header};
         if (at == itemProperty(m_view, "footerItem"))
             return {Place::Footer};
+        // The current row stays built out of view, where the view no longer looks for rows.
+        if (at == itemProperty(m_view, "currentItem"))
+            return {Place::Row, m_view->property("currentIndex").toInt()};
         const QPointF middle = at->position() + QPointF(at->width() / 2, at->height() / 2);
         int row = -1;
         QMetaObject::invokeMethod(m_view, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, middle.x()),

@@ -45,6 +45,7 @@ KeysTestCase {
     function test_tabWalksEveryGroup_data() { return skins_data() }
     function test_arrowsHomeAndEndWalkEveryGroup_data() { return skins_data() }
     function test_clipFarBelowPreviewsByKeys_data() { return skins_data() }
+    function test_keysStayOnAGroupScrolledAway_data() { return skins_data() }
 
     function focused() {
         return testCase.Window.window.activeFocusItem
@@ -242,5 +243,30 @@ KeysTestCase {
         compare(view.previewPath, groups.get(clip).keeper)
         pressOn(view.previewSheet, Qt.Key_Escape)
         tryCompare(view.previewSheet, "opened", false)
+    }
+
+    // A group that took the keys otherwise than by the walk (the page hands them on after an
+    // action) keeps them while the list scrolls away from it, and Tab goes on from there.
+    function test_keysStayOnAGroupScrolledAway(data) {
+        const holder = searched(data.skin)
+        const list = holder.view.list
+        firstStop(list, 0).forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i < 20 && groupOf(focused()) !== 1; ++i)
+            pressOn(focused(), Qt.Key_Down)
+        compare(focused(), firstStop(list, 1))
+        const row = list.itemAtIndex(0)
+        verify(row, "group 0 is still built")
+        const stop = lastStopOf(row)
+        stop.forceActiveFocus(Qt.TabFocusReason)
+
+        list.positionViewAtEnd()
+        tryVerify(() => !isPolishScheduled(list) && list.atYEnd)
+        compare(list.currentItem, row, "group 0 stays built")
+        compare(focused(), stop, "the keys stay on group 0")
+
+        pressOn(stop, Qt.Key_Tab)
+        compare(groupOf(focused()), 1)
+        compare(focused(), firstStop(list, 1))
+        verifyInView(list, "group 1")
     }
 }
