@@ -70,6 +70,12 @@ ListView {
     KeyboardFocus {
         id: tabOrder
     }
+    // Only the groups in view are built: Tab, the arrows, Home and End reach the others
+    // through the model, each brought into view as it takes the keys.
+    ListStopWalk {
+        view: list
+        onWalking: list.keepsTop = false
+    }
     function placeInTabOrder(slot) {
         const children = list.contentItem.children
         for (let i = 0; i < children.length; ++i) {
