@@ -60,6 +60,14 @@ Item {
             tryVerify(() => list().count > 3)
         }
 
+        // A case that failed with a menu open leaves none to the next.
+        function cleanup() {
+            const popup = findChild(view, "resultsList.menuPopup")
+            if (popup.visible)
+                popup.close()
+            tryVerify(() => !popup.visible)
+        }
+
         function list() {
             return findChild(view, "resultsList.list")
         }
@@ -147,6 +155,55 @@ Item {
             tryVerify(() => !popup.visible)
             compare(shell.scanController.isSelected(id), before)
             tryVerify(() => list().activeFocus)
+        }
+
+        // The menu key and Shift+F10 open the item menu at the row, as a right click in its
+        // middle would: not beside a row as wide as its list, over the category sidebar.
+        // Near the bottom it opens upwards, still over the row.
+        function test_itemMenuByKeysOpensAtTheRow_data() {
+            return [
+                { tag: "menu key, top row", key: Qt.Key_Menu, modifiers: Qt.NoModifier, last: false },
+                { tag: "Shift+F10, top row", key: Qt.Key_F10, modifiers: Qt.ShiftModifier, last: false },
+                { tag: "menu key, bottom row", key: Qt.Key_Menu, modifiers: Qt.NoModifier, last: true },
+                { tag: "Shift+F10, bottom row", key: Qt.Key_F10, modifiers: Qt.ShiftModifier, last: true },
+            ]
+        }
+        function test_itemMenuByKeysOpensAtTheRow(data) {
+            const rows = list()
+            let row = focusFirstItemRow()
+            if (data.last) {
+                // The lowest item row wholly in view.
+                const bottom = rows.contentY + rows.height
+                for (let i = rows.currentIndex; i < rows.count; ++i) {
+                    const candidate = rows.itemAtIndex(i)
+                    if (!candidate || candidate.y + candidate.height > bottom)
+                        break
+                    if (candidate.rowKind === 2)
+                        row = candidate
+                }
+                rows.currentIndex = row.index
+                verify(row.mapToItem(null, 0, 0).y > root.height / 2, "a row in the lower half")
+            }
+            const popup = findChild(view, "resultsList.menuPopup")
+            pressOn(row, data.key, data.modifiers)
+            tryVerify(() => popup.opened)
+            const menu = popup.contentItem
+            waitForRendering(menu)
+            const at = menu.mapToItem(null, 0, 0)
+            const rowAt = row.mapToItem(null, 0, 0)
+            const middle = row.mapToItem(null, row.width / 2, row.height / 2)
+            const where = "menu " + at.x + "," + at.y + " " + menu.width + "x" + menu.height
+                        + " row " + rowAt.x + "," + rowAt.y + " " + row.width + "x" + row.height
+            verify(at.x >= rowAt.x && at.x <= rowAt.x + row.width, "across from the row: " + where)
+            verify(at.x <= middle.x && at.x + menu.width >= middle.x && at.y <= middle.y
+                   && at.y + menu.height >= middle.y, "over the row's middle: " + where)
+            if (!data.last)
+                verify(at.y >= rowAt.y && at.y <= rowAt.y + row.height, "its corner in the row: " + where)
+            verify(at.x >= 0 && at.y >= 0 && at.x + menu.width <= root.width && at.y + menu.height <= root.height,
+                   "inside the window: " + where)
+            pressOn(entry("inspect"), Qt.Key_Escape)
+            tryVerify(() => !popup.visible)
+            tryVerify(() => rows.activeFocus, 2000, "the focus back on the list")
         }
 
         function ringOf(item) {
