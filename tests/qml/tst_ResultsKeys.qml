@@ -5,8 +5,9 @@ import CorvaneTestKit
 
 // The results page by keys alone, on the preview's fixture home at the minimum window size:
 // an item's menu and the header's menus open on their first entry and move, act and close by
-// keys with the focus back where it was; after a clean the keys are on 撤销, after the undo on
-// the list, in a console skin and in classic.
+// keys with the focus back where it was, the item menu at its row; after a clean the keys are
+// on 撤销, after the undo and after 重置筛选 on the list with its ring, in a console skin and
+// in classic.
 Item {
     id: root
     width: 1000
@@ -278,6 +279,42 @@ Item {
                    && rows.currentItem.y < rows.contentY + rows.height, "the current row is in view")
         }
 
+        function currentRowShowsTheRing() {
+            const row = list().currentItem
+            return row !== null && findChild(row, "resultsList.focusRing").shown
+        }
+
+        // 重置筛选 in the header and in the list's no-match state takes itself away: the keys go
+        // to the list, whose current row shows the ring at once, in a console skin and classic.
+        function test_resetFiltersPutsTheKeysOnTheList_data() {
+            return [
+                { tag: "header, eva", skin: "eva", button: "header" },
+                { tag: "header, classic", skin: "classic", button: "header" },
+                { tag: "no match, eva", skin: "eva", button: "noMatch" },
+                { tag: "no match, classic", skin: "classic", button: "noMatch" },
+            ]
+        }
+        function test_resetFiltersPutsTheKeysOnTheList(data) {
+            root.Window.window.Skin.skin = data.skin
+            const search = findChild(view, "resultsList.search")
+            search.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(search, "z")
+            pressOn(search, "q")
+            tryCompare(view.presenter, "query", "zq")
+            tryCompare(list(), "count", 0)
+            const reset = data.button === "header"
+                        ? findChild(view, "resultsHeader.reset")
+                        : findChild(findChild(view, "resultsList.noMatch"), "resultsEmptyState.action")
+            tryVerify(() => reset.visible)
+            reset.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(reset, Qt.Key_Space)
+            compare(view.presenter.query, "")
+            verify(list().count > 3)
+            tryVerify(() => list().activeFocus, 2000, "the keys on the list: " + focused())
+            tryVerify(() => currentRowShowsTheRing(), 2000, "the current row shows the ring")
+            root.Window.window.Skin.skin = "classic"
+        }
+
         // 排序 opens its menu on the first order; Down and Return choose the next one, and the
         // keys come back to the button.
         function test_sortMenuByKeys() {
@@ -327,6 +364,7 @@ Item {
 
             pressOn(undo, Qt.Key_Space)
             tryVerify(() => list().activeFocus, 20000, "the keys on the list after the undo")
+            tryVerify(() => currentRowShowsTheRing(), 2000, "the list's current row shows the ring")
             verify(!shell.cleanController.isCleaning)
             verify(preview.scanNow())
             compare(shell.scanController.itemCount, found)

@@ -20,6 +20,8 @@ Item {
 
     // "打开设置" in the no-match state.
     signal settingsRequested()
+    // After "重置筛选" in the no-match state cleared every filter.
+    signal filtersReset()
 
     objectName: "resultsList"
 
@@ -179,7 +181,10 @@ Item {
                 settings: column.settings
                 noMatch: true
                 onOpenSettingsRequested: column.settingsRequested()
-                onResetFiltersRequested: column.presenter.riskFilter = ""
+                onResetFiltersRequested: {
+                    column.presenter.riskFilter = ""
+                    column.filtersReset()
+                }
             }
         }
     }
