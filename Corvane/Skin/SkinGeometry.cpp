@@ -406,4 +406,13 @@ QPointF popoverPosition(const QRectF &anchor, const QSizeF &size, const QSizeF &
     return {clamp(x, size.width(), bounds.width()), clamp(y, size.height(), bounds.height())};
 }
 
+QPointF menuPositionAt(const QPointF &point, const QSizeF &size, const QSizeF &bounds, qreal margin)
+{
+    const qreal x = std::max(margin, std::min(point.x(), bounds.width() - margin - size.width()));
+    qreal y = point.y();
+    if (y + size.height() > bounds.height() - margin)
+        y = point.y() - size.height();
+    return {x, std::max(margin, std::min(y, bounds.height() - margin - size.height()))};
+}
+
 } // namespace SkinGeometry

@@ -115,6 +115,13 @@ Gear steamGear(const QSizeF &size);
 // anchor. Always kept `margin` inside the area where the area is big enough.
 QPointF popoverPosition(const QRectF &anchor, const QSizeF &size, const QSizeF &bounds, qreal gap, qreal margin);
 
+// Top-leading corner of a menu `size` big opened at `point` (both in the coordinates of an
+// area `bounds` big), as a context menu opens at the pointer: its corner at the point, moved
+// back towards the leading edge where it would pass the trailing one, and above the point
+// where it would pass the bottom. Always kept `margin` inside the area where the area is big
+// enough.
+QPointF menuPositionAt(const QPointF &point, const QSizeF &size, const QSizeF &bounds, qreal margin);
+
 // The stretch of an item `length` long (from `top` in a scrolling view's content) worth
 // building or painting while the view shows `viewLength` from `viewTop`: the shown part and at
 // least half a view more on each side, its ends on multiples of half a view, so that it moves

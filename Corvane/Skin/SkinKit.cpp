@@ -101,6 +101,11 @@ QPointF SkinKit::popoverPosition(const QRectF &anchor, const QSizeF &size, const
     return SkinGeometry::popoverPosition(anchor, size, bounds, 8, 8);
 }
 
+QPointF SkinKit::menuPositionAt(const QPointF &point, const QSizeF &size, const QSizeF &bounds)
+{
+    return SkinGeometry::menuPositionAt(point, size, bounds, 8);
+}
+
 QRectF SkinKit::shownPart(qreal top, const QSizeF &size, qreal viewTop, qreal viewHeight)
 {
     const SkinGeometry::Stretch part = SkinGeometry::shownStretch(top, size.height(), viewTop, viewHeight);

@@ -52,6 +52,9 @@ public:
     // Where a popover `size` big goes beside `anchor`, inside an area `bounds` big (see
     // SkinGeometry::popoverPosition); 8 apart from the anchor and the edges.
     Q_INVOKABLE static QPointF popoverPosition(const QRectF &anchor, const QSizeF &size, const QSizeF &bounds);
+    // Where a menu `size` big goes when opened at `point` (see SkinGeometry::menuPositionAt);
+    // 8 inside the edges.
+    Q_INVOKABLE static QPointF menuPositionAt(const QPointF &point, const QSizeF &size, const QSizeF &bounds);
 
     Q_INVOKABLE static double progressFraction(double value, double total);
     // The part of an item inside a scrolling view worth building or painting: the item's

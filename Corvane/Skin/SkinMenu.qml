@@ -4,15 +4,17 @@ import Corvane
 
 // The menu of skinned pages (a row's context menu, a button's choices): a popup in the
 // skin's panel dress around its content, a SkinMenuList or an item that holds one.
-// openFor() places it beside an item, or below it, inside the window and opens it with the
-// list's first entry holding the keys; Escape, a press outside or (unless `closesOnTrigger`
-// is off) a chosen entry closes it before it acts, and the focus goes back to the item that
-// had it when the menu opened.
+// openFor() places it beside an item, or below it, and openAt() at a point of an item as a
+// right click there would; inside the window either way, it opens with the list's first
+// entry holding the keys. Escape, a press outside or (unless `closesOnTrigger` is off) a
+// chosen entry closes it before it acts, and the focus goes back to the item that had it
+// when the menu opened.
 //     SkinMenu {
 //         id: menu
 //         contentItem: SkinMenuList { SkinMenuEntry { title: …; onTriggered: … } }
 //     }
-//     … the menu key on the row: menu.openFor(row, false)
+//     … the row's "…" button: menu.openFor(row, false)
+//     … the menu key on the row: menu.openAt(row, row.width / 2, row.height / 2)
 Popup {
     id: menu
 
@@ -29,14 +31,65 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
+    // The placement last asked for, taken again while the menu is open and its size settles
+    // (the layouts inside it measure themselves once it shows): beside or below `anchorItem`,
+    // or at `anchorPoint` of it.
+    property Item anchorItem: null
+    property var anchorPoint: null
+    property bool anchorBelow: false
+    onImplicitWidthChanged: placeAgain()
+    onImplicitHeightChanged: placeAgain()
+
     // Beside `item` (after its trailing edge when the window has room there, centred on it),
     // or right below its start with `below` (a button, a row as wide as its list); kept
     // inside the window either way.
     function openFor(item, below) {
+        menu.keepFocusOf(item)
+        menu.anchorItem = item
+        menu.anchorPoint = null
+        menu.anchorBelow = below
+        menu.place(item, below)
+        menu.open()
+    }
+
+    // With its corner at (`px`, `py`) of `item`, as a context menu opens at the pointer (the
+    // menu key gives the point of the row or control that holds the keys); moved back from
+    // the window's trailing edge and above the point near its bottom.
+    function openAt(item, px, py) {
+        menu.keepFocusOf(item)
+        menu.anchorItem = item
+        menu.anchorPoint = Qt.point(px, py)
+        menu.placeAt(item, px, py)
+        menu.open()
+    }
+
+    function placeAgain() {
+        if (!menu.visible || !menu.anchorItem)
+            return
+        if (menu.anchorPoint)
+            menu.placeAt(menu.anchorItem, menu.anchorPoint.x, menu.anchorPoint.y)
+        else
+            menu.place(menu.anchorItem, menu.anchorBelow)
+    }
+
+    function keepFocusOf(item) {
         if (!menu.visible)
             menu.returnFocusTo = item && item.Window.activeFocusItem ? item.Window.activeFocusItem : null
-        place(item, below)
-        menu.open()
+    }
+
+    function placeAt(item, px, py) {
+        const host = menu.parent
+        const win = item ? item.Window.window : null
+        if (!host || !win) {
+            place(null, false)
+            return
+        }
+        const point = item.mapToItem(null, px, py)
+        const at = SkinKit.menuPositionAt(point, Qt.size(Math.max(width, implicitWidth), Math.max(height, implicitHeight)),
+                                          Qt.size(win.width, win.height))
+        const local = host.mapFromItem(null, at.x, at.y)
+        x = local.x
+        y = local.y
     }
 
     function place(item, below) {
@@ -103,6 +156,7 @@ Popup {
     // The popup keeps the focus to itself until it has closed: the item that had the focus
     // gets it back on the turn after, unless an entry's action put it elsewhere meanwhile.
     onClosed: {
+        anchorItem = null
         const back = returnFocusTo
         returnFocusTo = null
         // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.

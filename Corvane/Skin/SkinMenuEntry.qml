@@ -28,6 +28,11 @@ Item {
     readonly property color tint: destructive ? Skin.palette.red : Skin.palette.accent
     readonly property SkinMenuList owner: parent ? parent.parent as SkinMenuList : null
     readonly property int entryStyle: owner ? owner.entryStyle : SkinMenuList.Highlight
+    // An action row (the Action style) is roomier: its label padded 9 each way, 9 between
+    // the symbol and the title, the title in medium weight; the other styles are denser.
+    readonly property bool actionRow: entryStyle === SkinMenuList.Action
+    readonly property real horizontalPadding: actionRow ? 9 : 6
+    readonly property real verticalPadding: actionRow ? 9 : 6
     readonly property real fillOpacity: {
         if (!enabled)
             return 0
@@ -66,8 +71,8 @@ Item {
     objectName: "skinMenuEntry"
     // Across the list's whole width.
     width: parent ? parent.width : implicitWidth
-    implicitWidth: label.implicitWidth + 16
-    implicitHeight: Math.max(label.implicitHeight + 12, 28)
+    implicitWidth: label.implicitWidth + 2 * horizontalPadding
+    implicitHeight: Math.max(label.implicitHeight + 2 * verticalPadding, 28)
     opacity: enabled ? 1 : 0.45
     activeFocusOnTab: false
 
@@ -92,10 +97,13 @@ Item {
 
     RowLayout {
         id: label
+        objectName: "skinMenuEntry.label"
         anchors.fill: parent
-        anchors.leftMargin: 6
-        anchors.rightMargin: 6
-        spacing: 8
+        anchors.leftMargin: entry.horizontalPadding
+        anchors.rightMargin: entry.horizontalPadding
+        anchors.topMargin: entry.verticalPadding
+        anchors.bottomMargin: entry.verticalPadding
+        spacing: entry.actionRow ? 9 : 8
 
         Text {
             objectName: "skinMenuEntry.tag"
@@ -127,6 +135,7 @@ Item {
             elide: Text.ElideRight
             font.family: Skin.style.fonts.page
             font.pixelSize: Skin.style.size.body
+            font.weight: entry.actionRow ? Font.Medium : Font.Normal
             color: entry.titleColor
         }
     }

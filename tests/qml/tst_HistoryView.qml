@@ -5,7 +5,8 @@ import CorvaneTestKit
 
 // The history page over a prepared history whose files really lie in the preview's Trash:
 // restoring one ticked record from the table, clearing a record through its menu and the
-// confirmation, and a search that matches nothing.
+// confirmation, the menu opened by keys at its row and its action rows, and a search that
+// matches nothing.
 KeysTestCase {
     id: testCase
     name: "HistoryView"
@@ -223,6 +224,95 @@ KeysTestCase {
         tryVerify(() => !row.menu.opened)
         compare(presenter.contextRecordId, "")
         tryVerify(() => input.activeFocus)
+    }
+
+    // The menu key and Shift+F10 on the row, and the menu key and Return on its actions button,
+    // open the record menu at the part that holds the keys, as a right click there would place
+    // a menu: never beside a row as wide as the table, over the operation list. Escape gives
+    // the keys back.
+    function test_recordMenuByKeysOpensAtItsRow_data() {
+        return [
+            { tag: "menu key on the row", key: Qt.Key_Menu, modifiers: Qt.NoModifier, part: "row" },
+            { tag: "Shift+F10 on the row", key: Qt.Key_F10, modifiers: Qt.ShiftModifier, part: "row" },
+            { tag: "menu key on the actions button", key: Qt.Key_Menu, modifiers: Qt.NoModifier, part: "actions" },
+            { tag: "Return on the actions button", key: Qt.Key_Return, modifiers: Qt.NoModifier, part: "actions" },
+            { tag: "menu key on the last row", key: Qt.Key_Menu, modifiers: Qt.NoModifier, part: "row", last: true },
+        ]
+    }
+    function test_recordMenuByKeysOpensAtItsRow(data) {
+        const host = makePage()
+        const records = findChild(host.view, "historyDetail.records")
+        records.forceActiveFocus(Qt.TabFocusReason)
+        records.currentIndex = 0
+        if (data.last) {
+            pressOn(records, Qt.Key_End)
+        }
+        const row = findChild(records.currentItem, "historyRecordRow")
+        const actions = findChild(row, "historyRecordRow.actions")
+        let part = row
+        let holder = records.currentItem
+        if (data.part === "actions") {
+            pressOn(records, Qt.Key_Right)
+            const reveal = findChild(row, "historyRecordRow.reveal")
+            if (reveal.activeFocus)
+                pressOn(reveal, Qt.Key_Right)
+            part = actions
+            holder = actions
+        }
+        pressOn(holder, data.key, data.modifiers)
+        tryVerify(() => row.menu.opened)
+        const menu = row.menu.contentItem
+        tryVerify(() => menu.activeFocus)
+        // Measured as drawn, once the menu's layout has settled.
+        waitForRendering(menu)
+        const at = menu.mapToItem(null, 0, 0)
+        const rowAt = row.mapToItem(null, 0, 0)
+        const middle = part.mapToItem(null, part.width / 2, part.height / 2)
+        const where = "menu " + at.x + "," + at.y + " " + menu.width + "x" + menu.height
+                    + " row " + rowAt.x + "," + rowAt.y + " " + row.width + "x" + row.height
+        verify(at.x >= rowAt.x && at.x <= rowAt.x + row.width, "across from the row: " + where)
+        verify(at.x <= middle.x && at.x + menu.width >= middle.x && at.y <= middle.y && at.y + menu.height >= middle.y,
+               "over the middle of the part with the keys: " + where)
+        verify(at.y >= rowAt.y && at.y <= rowAt.y + row.height, "its corner in the row: " + where)
+        verify(at.x + menu.width <= testCase.width && at.y + menu.height <= testCase.height, "inside the window: " + where)
+
+        pressOn(findChild(menu, "historyRecordActionsMenu.reveal"), Qt.Key_Escape)
+        tryVerify(() => !row.menu.opened)
+        tryVerify(() => holder.activeFocus, 2000, "the keys back where they were")
+    }
+
+    // The record menu's action rows in the desktop and a console skin: the label padded 9 each
+    // way, the title 9 after the symbol's 18-point frame and in medium weight.
+    function test_recordMenuActionRowMetrics_data() {
+        return [ { tag: "classic", skin: "classic" }, { tag: "eva", skin: "eva" } ]
+    }
+    function test_recordMenuActionRowMetrics(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const host = makePage()
+        const presenter = host.view.presenter
+        let record = null
+        for (let i = 0; i < presenter.records.count && record === null; ++i) {
+            if (presenter.records.get(i).revealPath.length > 0)
+                record = presenter.records.get(i)
+        }
+        verify(record, "a record that can be shown in the file manager")
+        const row = recordRow(host, record.recordId)
+        mouseClick(findChild(row, "historyRecordRow.actions"))
+        tryVerify(() => row.menu.opened)
+        for (const name of ["historyRecordActionsMenu.reveal", "historyRecordActionsMenu.clear"]) {
+            const entry = findChild(row.menu.contentItem, name)
+            const label = findChild(entry, "skinMenuEntry.label")
+            const title = findChild(entry, "skinMenuEntry.title")
+            verify(entry.visible && label && title, name)
+            compare(label.x, 9, name + ": leading padding")
+            compare(entry.width - label.x - label.width, 9, name + ": trailing padding")
+            compare(label.y, 9, name + ": top padding")
+            compare(entry.height - label.y - label.height, 9, name + ": bottom padding")
+            compare(title.mapToItem(label, 0, 0).x, 18 + 9, name + ": the title after the symbol's frame")
+            compare(title.font.weight, Font.Medium, name + ": weight")
+        }
+        pressOn(findChild(row.menu.contentItem, "historyRecordActionsMenu.reveal"), Qt.Key_Escape)
+        tryVerify(() => !row.menu.opened)
     }
 
     // The fill and the outline of a menu entry, and its ring.

@@ -5,8 +5,9 @@ import CorvaneTestKit
 
 // The results page by keys alone, on the preview's fixture home at the minimum window size:
 // an item's menu and the header's menus open on their first entry and move, act and close by
-// keys with the focus back where it was; after a clean the keys are on 撤销, after the undo on
-// the list, in a console skin and in classic.
+// keys with the focus back where it was, the item menu at its row; after a clean the keys are
+// on 撤销, after the undo and after 重置筛选 on the list with its ring, in a console skin and
+// in classic.
 Item {
     id: root
     width: 1000
@@ -58,6 +59,14 @@ Item {
             if (shell.scanController.itemCount === 0)
                 verify(preview.scanNow())
             tryVerify(() => list().count > 3)
+        }
+
+        // A case that failed with a menu open leaves none to the next.
+        function cleanup() {
+            const popup = findChild(view, "resultsList.menuPopup")
+            if (popup.visible)
+                popup.close()
+            tryVerify(() => !popup.visible)
         }
 
         function list() {
@@ -149,6 +158,55 @@ Item {
             tryVerify(() => list().activeFocus)
         }
 
+        // The menu key and Shift+F10 open the item menu at the row, as a right click in its
+        // middle would: not beside a row as wide as its list, over the category sidebar.
+        // Near the bottom it opens upwards, still over the row.
+        function test_itemMenuByKeysOpensAtTheRow_data() {
+            return [
+                { tag: "menu key, top row", key: Qt.Key_Menu, modifiers: Qt.NoModifier, last: false },
+                { tag: "Shift+F10, top row", key: Qt.Key_F10, modifiers: Qt.ShiftModifier, last: false },
+                { tag: "menu key, bottom row", key: Qt.Key_Menu, modifiers: Qt.NoModifier, last: true },
+                { tag: "Shift+F10, bottom row", key: Qt.Key_F10, modifiers: Qt.ShiftModifier, last: true },
+            ]
+        }
+        function test_itemMenuByKeysOpensAtTheRow(data) {
+            const rows = list()
+            let row = focusFirstItemRow()
+            if (data.last) {
+                // The lowest item row wholly in view.
+                const bottom = rows.contentY + rows.height
+                for (let i = rows.currentIndex; i < rows.count; ++i) {
+                    const candidate = rows.itemAtIndex(i)
+                    if (!candidate || candidate.y + candidate.height > bottom)
+                        break
+                    if (candidate.rowKind === 2)
+                        row = candidate
+                }
+                rows.currentIndex = row.index
+                verify(row.mapToItem(null, 0, 0).y > root.height / 2, "a row in the lower half")
+            }
+            const popup = findChild(view, "resultsList.menuPopup")
+            pressOn(row, data.key, data.modifiers)
+            tryVerify(() => popup.opened)
+            const menu = popup.contentItem
+            waitForRendering(menu)
+            const at = menu.mapToItem(null, 0, 0)
+            const rowAt = row.mapToItem(null, 0, 0)
+            const middle = row.mapToItem(null, row.width / 2, row.height / 2)
+            const where = "menu " + at.x + "," + at.y + " " + menu.width + "x" + menu.height
+                        + " row " + rowAt.x + "," + rowAt.y + " " + row.width + "x" + row.height
+            verify(at.x >= rowAt.x && at.x <= rowAt.x + row.width, "across from the row: " + where)
+            verify(at.x <= middle.x && at.x + menu.width >= middle.x && at.y <= middle.y
+                   && at.y + menu.height >= middle.y, "over the row's middle: " + where)
+            if (!data.last)
+                verify(at.y >= rowAt.y && at.y <= rowAt.y + row.height, "its corner in the row: " + where)
+            verify(at.x >= 0 && at.y >= 0 && at.x + menu.width <= root.width && at.y + menu.height <= root.height,
+                   "inside the window: " + where)
+            pressOn(entry("inspect"), Qt.Key_Escape)
+            tryVerify(() => !popup.visible)
+            tryVerify(() => rows.activeFocus, 2000, "the focus back on the list")
+        }
+
         function ringOf(item) {
             for (let i = 0; i < item.children.length; ++i) {
                 if (item.children[i].isFocusRing === true)
@@ -221,6 +279,42 @@ Item {
                    && rows.currentItem.y < rows.contentY + rows.height, "the current row is in view")
         }
 
+        function currentRowShowsTheRing() {
+            const row = list().currentItem
+            return row !== null && findChild(row, "resultsList.focusRing").shown
+        }
+
+        // 重置筛选 in the header and in the list's no-match state takes itself away: the keys go
+        // to the list, whose current row shows the ring at once, in a console skin and classic.
+        function test_resetFiltersPutsTheKeysOnTheList_data() {
+            return [
+                { tag: "header, eva", skin: "eva", button: "header" },
+                { tag: "header, classic", skin: "classic", button: "header" },
+                { tag: "no match, eva", skin: "eva", button: "noMatch" },
+                { tag: "no match, classic", skin: "classic", button: "noMatch" },
+            ]
+        }
+        function test_resetFiltersPutsTheKeysOnTheList(data) {
+            root.Window.window.Skin.skin = data.skin
+            const search = findChild(view, "resultsList.search")
+            search.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(search, "z")
+            pressOn(search, "q")
+            tryCompare(view.presenter, "query", "zq")
+            tryCompare(list(), "count", 0)
+            const reset = data.button === "header"
+                        ? findChild(view, "resultsHeader.reset")
+                        : findChild(findChild(view, "resultsList.noMatch"), "resultsEmptyState.action")
+            tryVerify(() => reset.visible)
+            reset.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(reset, Qt.Key_Space)
+            compare(view.presenter.query, "")
+            verify(list().count > 3)
+            tryVerify(() => list().activeFocus, 2000, "the keys on the list: " + focused())
+            tryVerify(() => currentRowShowsTheRing(), 2000, "the current row shows the ring")
+            root.Window.window.Skin.skin = "classic"
+        }
+
         // 排序 opens its menu on the first order; Down and Return choose the next one, and the
         // keys come back to the button.
         function test_sortMenuByKeys() {
@@ -270,6 +364,7 @@ Item {
 
             pressOn(undo, Qt.Key_Space)
             tryVerify(() => list().activeFocus, 20000, "the keys on the list after the undo")
+            tryVerify(() => currentRowShowsTheRing(), 2000, "the list's current row shows the ring")
             verify(!shell.cleanController.isCleaning)
             verify(preview.scanNow())
             compare(shell.scanController.itemCount, found)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -721,6 +722,40 @@ TEST(SkinGeometry, PopoverGoesBesideItsRowNeverOverIt)
     }
     // Taller than the window: pinned at the top margin.
     EXPECT_EQ(SkinGeometry::popoverPosition(QRectF(100, 100, 100, 20), QSizeF(280, 900), window, 8, 8).y(), 8);
+}
+
+// A menu opened at a point (a right click, the menu key on a row) has its corner there, turns
+// back from the trailing edge and opens upwards near the bottom, and always covers the point.
+TEST(SkinGeometry, MenuOpensAtItsPointInsideTheWindow)
+{
+    const QSizeF window(1000, 660);
+    struct Case
+    {
+        const char *what;
+        QPointF point;
+        QSizeF menu;
+        QPointF expected;
+    };
+    const Case cases[] = {
+        {"room after and below", QPointF(300, 200), QSizeF(280, 300), QPointF(300, 200)},
+        {"near the trailing edge", QPointF(900, 200), QSizeF(280, 300), QPointF(712, 200)},
+        {"exactly fits", QPointF(712, 352), QSizeF(280, 300), QPointF(712, 352)},
+        {"near the bottom: upwards", QPointF(300, 500), QSizeF(280, 300), QPointF(300, 200)},
+        {"bottom trailing corner", QPointF(990, 650), QSizeF(280, 300), QPointF(712, 350)},
+        {"inside the leading margin", QPointF(2, 3), QSizeF(280, 300), QPointF(8, 8)},
+        // No room above either: pinned at the top, still over the point.
+        {"too tall for either side", QPointF(300, 300), QSizeF(280, 500), QPointF(300, 8)},
+    };
+    for (const Case &c : cases) {
+        const QPointF at = SkinGeometry::menuPositionAt(c.point, c.menu, window, 8);
+        EXPECT_EQ(std::pair(at.x(), at.y()), std::pair(c.expected.x(), c.expected.y())) << c.what;
+        const QRectF placed(at, c.menu);
+        EXPECT_TRUE(QRectF(QPointF(8, 8), window - QSizeF(16, 16)).contains(placed)) << c.what;
+        const QPointF inside(std::clamp(c.point.x(), 8.0, 992.0), std::clamp(c.point.y(), 8.0, 652.0));
+        EXPECT_TRUE(placed.adjusted(0, 0, 1, 1).contains(inside)) << c.what;
+    }
+    // Taller than the window: pinned at the top margin.
+    EXPECT_EQ(SkinGeometry::menuPositionAt(QPointF(100, 100), QSizeF(280, 900), window, 8).y(), 8);
 }
 
 // A path shortened to two lines keeps its start and its name around one ellipsis, and fits.

@@ -9,7 +9,9 @@ import Corvane
 // A right click opens the menu, a double click reveals the record. From the keyboard the
 // table's current row holds the focus on one of its parts (`part`): the row itself, where
 // Space ticks and Return reveals, or its reveal or actions button, which Space and Return
-// press; the menu key (or Shift+F10) opens the menu.
+// press; the menu key (or Shift+F10) opens the menu. Opened by the pointer the menu stands
+// beside the row; opened by the keys, at the part that holds them, as a right click there
+// would place a menu, rather than beside a row as wide as its table.
 FocusScope {
     id: row
 
@@ -57,6 +59,8 @@ FocusScope {
     signal partRequested(int part)
 
     readonly property alias menu: menu
+    // Where the menu opens next: beside the row when null, else at this point of the row.
+    property var menuPoint: null
 
     objectName: "historyRecordRow"
     implicitHeight: columns.implicitHeight + 14
@@ -74,15 +78,26 @@ FocusScope {
                       || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)
         if (!menuKey)
             return
-        row.actionsRequested()
+        row.requestActionsByKeys()
         event.accepted = true
     }
 
     function act() {
         if (shownPart === HistoryRecordRow.ActionsButton)
-            actionsRequested()
+            requestActionsByKeys()
         else if (revealPath.length > 0)
             revealRequested(revealPath)
+    }
+
+    // The menu at the middle of the part that holds the keys.
+    function requestActionsByKeys() {
+        const at = (shownPart === HistoryRecordRow.ActionsButton ? actionsButton
+                  : shownPart === HistoryRecordRow.RevealButton ? revealButton : row) as Item
+        requestActions(at.mapToItem(row, at.width / 2, at.height / 2))
+    }
+    function requestActions(point) {
+        menuPoint = point
+        actionsRequested()
     }
 
     function stepPart(delta) {
@@ -91,7 +106,12 @@ FocusScope {
     }
 
     function openMenu() {
-        menu.openFor(row, false)
+        const point = menuPoint
+        menuPoint = null
+        if (point)
+            menu.openAt(row, point.x, point.y)
+        else
+            menu.openFor(row, false)
     }
 
     // A double click anywhere in the row reveals it; the buttons above take their own clicks.
@@ -263,7 +283,7 @@ FocusScope {
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: -4
             Accessible.name: Texts.t("清除此文件的历史记录")
-            onClicked: row.actionsRequested()
+            onClicked: row.requestActions(null)
 
             background: Rectangle {
                 radius: 5
@@ -300,11 +320,11 @@ FocusScope {
 
     RightClickCatcher {
         anchors.fill: parent
-        onRightClicked: row.actionsRequested()
+        onRightClicked: row.requestActions(null)
     }
 
-    // Beside the row, centred on it and kept inside the window; its entries take the keys
-    // (Escape closes it) and it hands the focus back when it closes.
+    // Beside the row, centred on it, or at the point the keys gave, kept inside the window;
+    // its entries take the keys (Escape closes it) and it hands the focus back when it closes.
     SkinMenu {
         id: menu
         objectName: "historyRecordRow.menu"

@@ -9,8 +9,8 @@ import Corvane
 //             true: the list column's state when no item passes the filters
 // Signals:
 //   openSettingsRequested()  after "打开设置" was pressed
-//   resetFiltersRequested()  "重置筛选": the page clears its risk filter; the component
-//                            itself clears the page's category and search text
+//   resetFiltersRequested()  "重置筛选": the component has cleared the page's category
+//                            and search text; the page clears its risk filter
 Item {
     id: emptyState
 
@@ -38,8 +38,8 @@ Item {
 
     function runAction() {
         if (choice.state === "noMatch") {
-            emptyState.resetFiltersRequested()
             choice.resetFilters()
+            emptyState.resetFiltersRequested()
         } else {
             choice.rescan()
         }

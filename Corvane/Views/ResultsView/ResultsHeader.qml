@@ -17,6 +17,9 @@ Item {
     readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
     readonly property string titleFont: Skin.style.fonts.title
 
+    // After "重置筛选" cleared the filters (and took the button away).
+    signal filtersReset()
+
     objectName: "resultsHeader"
     implicitHeight: column.implicitHeight + 24
 
@@ -202,7 +205,10 @@ Item {
                 visible: header.presenter.showsReset
                 text: Texts.t("重置筛选")
                 pageFont: header.pageFont
-                onClicked: header.presenter.resetFilters()
+                onClicked: {
+                    header.presenter.resetFilters()
+                    header.filtersReset()
+                }
             }
         }
     }

@@ -20,6 +20,8 @@ Item {
 
     // "打开设置" in the no-match state.
     signal settingsRequested()
+    // After "重置筛选" in the no-match state cleared every filter.
+    signal filtersReset()
 
     objectName: "resultsList"
 
@@ -120,7 +122,9 @@ Item {
                     const menuKey = event.key === Qt.Key_Menu
                                   || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)
                     if (menuKey && row && row.rowKind === 2) {
+                        menuPopup.atRow = true
                         column.presenter.openContextMenu(row.itemId)
+                        menuPopup.atRow = false
                         event.accepted = true
                     } else if ((event.key === Qt.Key_Home || event.key === Qt.Key_End) && list.count > 0) {
                         list.currentIndex = event.key === Qt.Key_Home ? 0 : list.count - 1
@@ -177,21 +181,28 @@ Item {
                 settings: column.settings
                 noMatch: true
                 onOpenSettingsRequested: column.settingsRequested()
-                onResetFiltersRequested: column.presenter.riskFilter = ""
+                onResetFiltersRequested: {
+                    column.presenter.riskFilter = ""
+                    column.filtersReset()
+                }
             }
         }
     }
 
     // The item menu of the row that a secondary click (or the menu key) chose; one at a time.
-    // Beside the row (after its trailing edge when the window has room there), centred on it
-    // and kept inside the window; it never covers the rows around it. Its entries take the
-    // keys; the focus goes back to the list when it closes.
+    // After a secondary click it stands beside the row (after its trailing edge when the
+    // window has room there), centred on it; opened by the menu key, at the middle of the
+    // row, as a right click there would place a menu, so that it never lands over the sidebar
+    // beside a row as wide as the list. Kept inside the window either way. Its entries take
+    // the keys; the focus goes back to the list when it closes.
     SkinMenu {
         id: menuPopup
 
         readonly property string itemID: column.presenter.contextItemID
         // The id the popup was opened for, kept until it has closed.
         property string shownID: ""
+        // While the menu key asks for the menu: at the row rather than beside it.
+        property bool atRow: false
 
         objectName: "resultsList.menuPopup"
         padding: 0
@@ -206,7 +217,10 @@ Item {
             shownID = itemID
             const row = column.presenter.rows.indexOfItem(itemID)
             const rowItem = row >= 0 ? list.itemAtIndex(row) : null
-            openFor(rowItem ? rowItem : column, false)
+            if (rowItem && atRow)
+                openAt(rowItem, rowItem.width / 2, rowItem.height / 2)
+            else
+                openFor(rowItem ? rowItem : column, false)
         }
         onClosed: column.presenter.contextMenuDismissed(shownID)
 

@@ -36,9 +36,10 @@ SkinFixedPage {
     }
 
     // After a clean the keys go to the banner's "撤销", the control the user wants next; after
-    // an undo, to the list. A clean ends with its button disabled and its confirmation gone,
-    // and a page that opened this one (查看清理清单) takes its focused button along: the
-    // keyboard goes on to the list, or to "撤销" once nothing is left, instead of to no control.
+    // an undo, and after "重置筛选" took its own button away, to the list. A clean ends with
+    // its button disabled and its confirmation gone, and a page that opened this one
+    // (查看清理清单) takes its focused button along: the keyboard goes on to the list, or to
+    // "撤销" once nothing is left, instead of to no control.
     readonly property bool cleaning: presenter.isCleaning
     property bool undoing: false
     // Qt 6.4's qmllint sees Qt.callLater as a plain value, not as a method.
@@ -66,6 +67,10 @@ SkinFixedPage {
         else
             banner.focusUndo()
     }
+    function focusListAfterReset() {
+        if (page.visible && content.hasItems && resultsList.listView.count > 0)
+            resultsList.listView.forceActiveFocus(Qt.TabFocusReason)
+    }
     KeyboardFocus {
         id: keys
     }
@@ -79,6 +84,7 @@ SkinFixedPage {
             presenter: presenter
             pageFont: page.pageFont
             titleSize: page.titleSize
+            onFiltersReset: page.focusListAfterReset()
         }
         ResultsDivider {
             Layout.fillWidth: true
@@ -147,6 +153,7 @@ SkinFixedPage {
                     settings: page.settings
                     pageFont: page.pageFont
                     onSettingsRequested: page.settingsRequested()
+                    onFiltersReset: page.focusListAfterReset()
                 }
                 ResultsDivider {
                     vertical: true
