@@ -111,7 +111,7 @@ void ExtensionsPreview::rebuild()
         else
             initial.items = fixture();
         if (m_state == QStringLiteral("failed"))
-            initial.note = QStringLiteral("切换失败：请确认 App 未被沙盒限制，或到系统设置中手动管理。");
+            initial.note = QStringLiteral("切换失败：pluginkit 没有完成切换，请确认扩展所属的 App 仍已安装后重试。");
     }
     if (m_model)
         m_model->deleteLater();

@@ -86,7 +86,7 @@ BrowserPreview samplePreview(const QString &kind)
     BrowserPreview preview;
     if (kind == QLatin1String("blocked")) {
         preview.permissionLimited = true;
-        preview.note = QStringLiteral("Safari 数据受系统保护，需要完全磁盘访问权限");
+        preview.note = QStringLiteral("无法读取 Safari 数据，请检查这些文件的访问权限");
         return preview;
     }
     const QList<std::pair<const char *, qint64>> sites{{".github.com", 14},

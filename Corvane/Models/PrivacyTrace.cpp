@@ -87,7 +87,7 @@ QList<PrivacyTrace> buildCatalog()
          "Safari Cookies",
          "COOKIE",
          "Safari 的站点 Cookie（会让网站退出登录）。",
-         "删除后所有网站需要重新登录；Safari 正在运行时请先退出。需要完全磁盘访问权限。",
+         "删除后所有网站需要重新登录；Safari 正在运行时请先退出。需要对 Cookie 文件的读写权限。",
          R::caution,
          safari,
          safariIDs,

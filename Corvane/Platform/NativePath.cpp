@@ -137,11 +137,9 @@ QUrl fileUrl(QStringView path)
 {
     if (path.isEmpty())
         return QUrl();
-    // Text without an escaped byte is the name's UTF-8, which Qt's own URL keeps; but Qt reads
-    // a path with two leading slashes as a host ("//x/y" → file://x/y), so that one is written
-    // out as its bytes, which keeps every slash in the path.
-    if (!hasEscapes(path) && !path.startsWith(QLatin1String("//")))
-        return QUrl::fromLocalFile(path.toString());
+    // Always from the bytes: QUrl::fromLocalFile writes the UTF-8 of an escape, reads "//x/y"
+    // as a host, and writes a character U+nFFFE or U+nFFFF past the BMP as its high surrogate
+    // alone, each the URL of another file.
     return QUrl::fromEncoded("file://" + encode(path).toPercentEncoding("/"), QUrl::StrictMode);
 }
 

@@ -34,9 +34,10 @@ bool hasEscapes(QStringView text);
 // bytes can be told; other lone surrogates as U+FFFD. Valid text comes back unchanged.
 QString display(QStringView text);
 
-// The file URL of a path's bytes: each byte that is not UTF-8 percent-encoded as itself
-// ("%E9"), where QUrl::fromLocalFile would write the UTF-8 of its escape ("%ED%B3%A9"), which
-// names another file. Empty for an empty path.
+// The file URL of a path's bytes: every byte but an unreserved ASCII character and "/"
+// percent-encoded as itself, so a byte that is not UTF-8 is "%E9" where QUrl::fromLocalFile
+// would write the UTF-8 of its escape ("%ED%B3%A9"), which names another file. Empty for an
+// empty path.
 QUrl fileUrl(QStringView path);
 
 // The path a file URL names, its percent-encoded bytes decoded as above (so fileUrl's URLs

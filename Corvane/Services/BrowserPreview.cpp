@@ -258,7 +258,7 @@ BrowserPreview readSafari(const QString &home)
         // Files that are there but cannot be read are blocked; none at all is an empty preview.
         if (exists(cookies) || exists(downloads) || exists(history)) {
             out.permissionLimited = true;
-            out.note = QStringLiteral("Safari 数据受系统保护，需要完全磁盘访问权限");
+            out.note = QStringLiteral("无法读取 Safari 数据，请检查这些文件的访问权限");
         } else {
             out.note = QStringLiteral("Safari 没有可预览的站点或下载记录");
         }

@@ -104,7 +104,7 @@ void ExtensionsModel::toggle(const QString &id)
                 m_note = shell ? QStringLiteral(
                              "切换失败：gnome-extensions 没有完成切换；若 GNOME Shell 停用了全部用户扩展，"
                              "请先在「扩展」应用中打开它们。")
-                               : QStringLiteral("切换失败：请确认 App 未被沙盒限制，或到系统设置中手动管理。");
+                               : QStringLiteral("切换失败：pluginkit 没有完成切换，请确认扩展所属的 App 仍已安装后重试。");
                 emit changed();
             }
         },

@@ -95,7 +95,7 @@ void PrivacyPagePresenter::refresh()
     next.cleanTitle =
         localizedText(m_traces && m_traces->isCleaning() ? QStringLiteral("处理中…") : QStringLiteral("移入废纸篓"));
 
-    next.blockedHeading = localizedText(QStringLiteral("需要完全磁盘访问权限"));
+    next.blockedHeading = localizedText(QStringLiteral("需要文件访问权限"));
     if (const BrowserPreviewModel *preview = m_preview) {
         next.previewOpen = preview->browser().has_value();
         if (next.previewOpen) {

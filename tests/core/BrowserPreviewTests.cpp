@@ -490,6 +490,6 @@ TEST(SafariReader, ReadsTheStoreAndListOrSaysWhyNot)
             ::chmod(QFile::encodeName(path).constData(), 0);
         preview = BrowserPreviewReader::readSafari(home);
         EXPECT_TRUE(preview.permissionLimited);
-        EXPECT_EQ(preview.note, QStringLiteral("Safari 数据受系统保护，需要完全磁盘访问权限"));
+        EXPECT_EQ(preview.note, QStringLiteral("无法读取 Safari 数据，请检查这些文件的访问权限"));
     }
 }

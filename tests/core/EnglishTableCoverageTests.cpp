@@ -240,16 +240,42 @@ TEST(EnglishTableCoverage, EveryLookedUpKeyHasAnEnglishEntry)
                       << ")";
 }
 
-// A text tells the user what fixes a thing on this system: no macOS-only framework, no signed
-// app bundle to reinstall. So do the texts that the test kit's previews and the gallery's pages
-// show in the product's place.
+// A text tells the user what fixes a thing on this system: none sends her to a macOS facility
+// that this system stands in for, nor to a signed app bundle to reinstall. So do the texts that
+// the test kit's previews and the gallery's pages show in the product's place. Every Chinese
+// text counts, looked up or not.
 TEST(EnglishTableCoverage, NoTextSendsTheUserToAMacOSRemedy)
 {
-    const QStringList words{QStringLiteral("Sparkle"), QStringLiteral("签名 App"), QStringLiteral("签名App")};
-    const QList<KeyUse> fixtures =
-        keyUsesUnder(QStringLiteral("testkit"), true) + keyUsesUnder(QStringLiteral("gallery"), true);
-    EXPECT_GT(fixtures.size(), 100);
-    for (const KeyUse &use : productKeyUses() + fixtures) {
+    const QStringList words{
+        QStringLiteral("Sparkle"),      QStringLiteral("签名 App"),     QStringLiteral("签名App"),
+        QStringLiteral("代码签名"),     QStringLiteral("完全磁盘访问"), QStringLiteral("Full Disk Access"),
+        QStringLiteral("系统设置"),     QStringLiteral("系统偏好设置"), QStringLiteral("隐私与安全"),
+        QStringLiteral("Finder"),       QStringLiteral("访达"),         QStringLiteral("程序坞"),
+        QStringLiteral("Dock 图标"),    QStringLiteral("Dock 栏"),      QStringLiteral("钥匙串"),
+        QStringLiteral("Keychain"),     QStringLiteral("Time Machine"), QStringLiteral("时间机器"),
+        QStringLiteral("Spotlight"),    QStringLiteral("XPC"),          QStringLiteral("launchd"),
+        QStringLiteral("LaunchDaemon"), QStringLiteral("osascript"),    QStringLiteral("diskutil"),
+        QStringLiteral("mdutil"),       QStringLiteral("tmutil"),       QStringLiteral("scutil"),
+        QStringLiteral("sysctl"),       QStringLiteral("SMC"),          QStringLiteral("IOKit"),
+        QStringLiteral("SF Symbols"),   QStringLiteral("Quick Look"),   QStringLiteral("活动监视器"),
+        QStringLiteral("磁盘工具"),     QStringLiteral("通知中心"),     QStringLiteral("Gatekeeper"),
+    };
+    // Texts that name a macOS facility as the very thing they describe (a folder of the rule
+    // table that only macOS has, a kind of extension that only pluginkit lists), never as a
+    // remedy.
+    const QSet<QString> describing{
+        QStringLiteral("Spotlight 缓存"),
+        QStringLiteral("桌面搜索（Tracker、Baloo 或 Spotlight）运行产生的用户级缓存，可按需重建。"),
+        QStringLiteral("下次桌面搜索（Tracker、Baloo 或 Spotlight）索引时会重新生成少量缓存。"),
+        QStringLiteral("Finder 同步"),
+    };
+    const QList<KeyUse> texts = keyUsesUnder(QStringLiteral("Corvane"), true)
+                                + keyUsesUnder(QStringLiteral("testkit"), true)
+                                + keyUsesUnder(QStringLiteral("gallery"), true);
+    EXPECT_GT(texts.size(), 1500);
+    for (const KeyUse &use : texts) {
+        if (describing.contains(use.key))
+            continue;
         for (const QString &word : words)
             EXPECT_FALSE(use.key.contains(word)) << use.where.toStdString() << ": " << use.key.toStdString();
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -180,4 +181,69 @@ TEST(NativePath, FileUrlsCarryThePathsBytes)
     EXPECT_TRUE(NativePath::fileUrl(QString()).isEmpty());
     EXPECT_TRUE(NativePath::localPath(QUrl(QStringLiteral("https://example.org/a"))).isEmpty());
     EXPECT_TRUE(NativePath::localPath(QUrl(QStringLiteral("file://elsewhere/a"))).isEmpty());
+}
+
+namespace {
+
+QByteArray utf8Of(char32_t code)
+{
+    return QString::fromUcs4(&code, 1).toUtf8();
+}
+
+// What a file URL of these bytes must read: each byte but an unreserved one and "/" as %XX.
+QByteArray encodedFileUrl(const QByteArray &path)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    QByteArray out = "file://";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-'
+            || byte == '.' || byte == '_' || byte == '~' || byte == '/') {
+            out.append(c);
+        } else {
+            out.append('%');
+            out.append(digits[byte >> 4]);
+            out.append(digits[byte & 0xF]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every class of code point, at the start, the middle and the end of a name, reaches a URL
+// that names the same bytes: the noncharacters of every plane (U+nFFFE, U+nFFFF, U+FDD0…),
+// the edges of each UTF-8 length and of the surrogate range, controls, URL delimiters, and
+// bytes that are not UTF-8 beside them.
+TEST(NativePath, FileUrlsOfEveryClassOfCodePointLeadBackToTheSameBytes)
+{
+    std::vector<char32_t> codes = {0x01,   0x1F,   0x7F,   0x80,   0x7FF,   0x800,
+                                   0xD7FF, 0xE000, 0xFEFF, 0xFFFD, 0x10000, 0x10FFFD};
+    for (char32_t code = 0xFDD0; code <= 0xFDEF; ++code)
+        codes.push_back(code);
+    for (char32_t plane = 0; plane <= 0x10; ++plane) {
+        codes.push_back((plane << 16) | 0xFFFE);
+        codes.push_back((plane << 16) | 0xFFFF);
+    }
+    std::vector<QByteArray> pieces;
+    for (const char32_t code : codes)
+        pieces.push_back(utf8Of(code));
+    for (const char *delimiter : {" ", "%", "#", "?", "[", "]", "@", ":", ";", "=", "&", "+", ",", "\\", "\"", "'"})
+        pieces.emplace_back(delimiter);
+    pieces.emplace_back("\xe9");
+    pieces.emplace_back("\xed\xa2\xbf"); // the UTF-8 of a lone surrogate: bytes, not text
+
+    for (const QByteArray &piece : pieces) {
+        const QByteArray paths[] = {QByteArray("/" + piece), QByteArray("/a" + piece + "~"),
+                                    QByteArray("/tmp/x" + piece), QByteArray("//" + piece + "/" + piece)};
+        for (const QByteArray &path : paths) {
+            const QUrl url = NativePath::fileUrl(NativePath::decode(path));
+            EXPECT_EQ(QString::fromLatin1(url.toEncoded()), QString::fromLatin1(encodedFileUrl(path)))
+                << hex(path).toStdString();
+            EXPECT_EQ(hex(NativePath::encode(NativePath::localPath(url))), hex(path));
+            EXPECT_TRUE(url.isLocalFile() && url.host().isEmpty()) << hex(path).toStdString();
+        }
+    }
+    // Qt's own URL of a character U+nFFFF past the BMP names another file.
+    EXPECT_NE(QUrl::fromLocalFile(NativePath::decode("/\xf0\xbf\xbf\xbf~")).toEncoded(), "file:///%F0%BF%BF%BF~");
 }

@@ -184,6 +184,6 @@ KeysTestCase {
 
         host = makePage("groups", "blocked")
         compare(host.page.presenter.previewState, "blocked")
-        compare(host.page.presenter.blockedHeading, "Safari 数据受系统保护，需要完全磁盘访问权限")
+        compare(host.page.presenter.blockedHeading, "无法读取 Safari 数据，请检查这些文件的访问权限")
     }
 }

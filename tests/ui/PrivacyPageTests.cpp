@@ -433,12 +433,12 @@ TEST(PrivacyPage, PreviewSheetStates)
     const BrowserDownloadItem download{QUuid::createUuid(), "/d/file.zip", std::nullopt, 0};
     const QList<Case> cases{
         {"blocked with a note",
-         {{}, {}, true, QStringLiteral("Safari 数据受系统保护，需要完全磁盘访问权限")},
+         {{}, {}, true, QStringLiteral("无法读取 Safari 数据，请检查这些文件的访问权限")},
          "blocked",
-         t("Safari 数据受系统保护，需要完全磁盘访问权限"),
+         t("无法读取 Safari 数据，请检查这些文件的访问权限"),
          0,
          0},
-        {"blocked without a note", {{}, {}, true, std::nullopt}, "blocked", t("需要完全磁盘访问权限"), 0, 0},
+        {"blocked without a note", {{}, {}, true, std::nullopt}, "blocked", t("需要文件访问权限"), 0, 0},
         {"empty with a note", {{}, {}, false, QStringLiteral("没有读取到站点或下载记录")}, "browsing", {}, 0, 0},
         {"sites and downloads", {{site}, {download}, false, std::nullopt}, "browsing", {}, 1, 1},
     };
