@@ -203,6 +203,29 @@ KeysTestCase {
         tryVerify(() => !view.presenter.showsScope)
     }
 
+    // Under a unit of several paths, "复制路径" is a borderless accent label like the rows'
+    // own copy symbols, not a button.
+    function test_copyAllPathsIsAPlainLabel() {
+        const view = page("results").view
+        tryCompare(view.presenter, "detailTitle", Texts.t("应用缓存"))
+        verify(view.presenter.detailPaths.length >= 2)
+        // The pane of the arrangement on screen (the other one is hidden).
+        const shown = []
+        const walk = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.objectName === "aiToolsView.copyAllPaths" && child.visible)
+                    shown.push(child)
+                walk(child)
+            }
+        }
+        walk(view)
+        compare(shown.length, 1)
+        const copyAll = shown[0]
+        compare(copyAll.background, null)
+        compare(copyAll.text, Texts.t("复制路径"))
+    }
+
     function test_everySkinDrawsTheResults() {
         const view = page("results").view
         for (const skin of ["classic", "cyberpunk", "eva", "industrial", "precision", "steam", "resonance"]) {

@@ -149,6 +149,58 @@ KeysTestCase {
         compare(view.presenter.selectedID, "00008110-001A2B3C4D5E6F70")
     }
 
+    // The order is a chip that opens a menu of the two orders, the current one checked.
+    function test_sortChipOpensItsMenu() {
+        const view = page("backups").view
+        const chip = control(view, "iphoneBackupView.sort")
+        compare(chip.text, Texts.t("按占用最大"))
+        const menu = control(view, "iphoneBackupView.sortMenu")
+        mouseClick(chip)
+        tryCompare(menu, "opened", true)
+        const bySize = findChild(menu.contentItem, "iphoneBackupView.sort.size")
+        const byDate = findChild(menu.contentItem, "iphoneBackupView.sort.date")
+        verify(bySize && byDate)
+        verify(bySize.checked)
+        verify(!byDate.checked)
+        mouseClick(byDate)
+        tryCompare(menu, "opened", false)
+        compare(view.presenter.sort, "date")
+        compare(chip.text, Texts.t("按最近备份"))
+
+        chip.forceActiveFocus()
+        pressOn(chip, Qt.Key_Space)
+        tryCompare(menu, "opened", true)
+        verify(findChild(menu.contentItem, "iphoneBackupView.sort.date").checked)
+        menu.close()
+    }
+
+    // Side by side in a low window, the details stand in a column no taller than the visible
+    // page less 24 that scrolls the taller card inside it; scrolled to the page's end, past
+    // the list beside it, the card stays 12 below the top of the visible page.
+    function test_detailColumnScrollsAndStaysInView() {
+        const holder = page("allGood")
+        holder.anchors.fill = undefined
+        holder.width = 1000
+        holder.height = 340
+        const view = holder.view
+        tryCompare(view, "wide", true)
+        const flick = view.flickable
+        const card = control(view, "iphoneBackupView.detailCard")
+        tryVerify(() => card.implicitHeight > flick.height - 24)
+
+        flick.contentY = flick.contentHeight - flick.height
+        tryVerify(() => Math.abs(card.mapToItem(flick, 0, 0).y - 12) < 0.5)
+        const column = control(view, "iphoneBackupView.detailScroll")
+        // The column's own place lies above the top of the visible page by then.
+        verify(column.parent.mapToItem(flick, 0, 0).y < 12)
+        tryVerify(() => column.height <= flick.height - 24 + 0.5)
+        verify(column.interactive)
+        column.contentY = column.contentHeight - column.height
+        const trash = control(view, "iphoneBackupView.trash")
+        const bottom = trash.mapToItem(flick, 0, trash.height).y
+        verify(bottom <= flick.height + 0.5, "the Trash button is out of sight at " + bottom)
+    }
+
     function test_moveToTheTrashAfterConfirmation() {
         const holder = page("backups")
         const view = holder.view

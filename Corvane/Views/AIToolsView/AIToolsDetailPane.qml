@@ -31,7 +31,7 @@ ColumnLayout {
             text: Texts.t("项目详情")
             textFormat: Text.PlainText
             font.family: pane.dress.pageFamily
-            font.pixelSize: Skin.style.size.tag
+            font.pixelSize: Skin.style.size.caption
             color: Skin.palette.secondaryLabel
         }
         Item {
@@ -52,7 +52,7 @@ ColumnLayout {
                 text: pane.presenter.detailTicked ? Texts.t("已加入清理") : Texts.t("未加入清理")
                 textFormat: Text.PlainText
                 font.family: pane.dress.pageFamily
-                font.pixelSize: Skin.style.size.micro
+                font.pixelSize: Skin.style.size.tag
                 color: pane.presenter.detailTicked ? Skin.palette.accent : Skin.palette.secondaryLabel
             }
         }
@@ -91,7 +91,7 @@ ColumnLayout {
                 text: Texts.t("点击清理项目查看详情")
                 textFormat: Text.PlainText
                 font.family: pane.dress.pageFamily
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.body
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -117,7 +117,7 @@ ColumnLayout {
                             text: pane.presenter.detailGlyph
                             textFormat: Text.PlainText
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.tag
+                            font.pixelSize: Skin.style.size.caption
                             font.bold: true
                             color: Skin.palette.accent
                         }
@@ -126,7 +126,7 @@ ColumnLayout {
                         text: pane.presenter.detailToolName
                         textFormat: Text.PlainText
                         font.family: pane.dress.pageFamily
-                        font.pixelSize: Skin.style.size.tag
+                        font.pixelSize: Skin.style.size.caption
                         color: Skin.palette.secondaryLabel
                     }
                     Item {
@@ -136,7 +136,7 @@ ColumnLayout {
                         text: pane.presenter.detailKindLabel
                         textFormat: Text.PlainText
                         font.family: pane.dress.pageFamily
-                        font.pixelSize: Skin.style.size.micro
+                        font.pixelSize: Skin.style.size.tag
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -145,7 +145,7 @@ ColumnLayout {
                     text: pane.presenter.detailTitle
                     textFormat: Text.PlainText
                     font.family: pane.dress.headingFamily
-                    font.pixelSize: Skin.style.size.title3
+                    font.pixelSize: Skin.style.display.sheetHeading
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     wrapMode: Text.Wrap
@@ -156,7 +156,7 @@ ColumnLayout {
                     text: pane.presenter.detailSizeText
                     textFormat: Text.PlainText
                     font.family: Fonts.rounded
-                    font.pixelSize: Skin.style.display.figureSmall
+                    font.pixelSize: Skin.style.display.figure
                     font.weight: Font.Medium
                     color: pane.dress.accentFigures ? Skin.palette.accent : Skin.palette.label
                 }
@@ -169,7 +169,7 @@ ColumnLayout {
                     SkinSymbol {
                         implicitWidth: size
                         implicitHeight: size
-                        size: Skin.style.size.tag
+                        size: Skin.style.size.caption
                         name: parent.blocked ? "pause.circle" : "checkmark.circle"
                         color: parent.tone
                         Layout.alignment: Qt.AlignTop
@@ -178,7 +178,7 @@ ColumnLayout {
                         text: parent.blocked ? pane.presenter.detailBlockedReason : Texts.t("可清理 · 执行前再次检查运行状态")
                         textFormat: Text.PlainText
                         font.family: pane.dress.pageFamily
-                        font.pixelSize: Skin.style.size.tag
+                        font.pixelSize: Skin.style.size.caption
                         color: parent.tone
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
@@ -196,7 +196,7 @@ ColumnLayout {
                     text: pane.presenter.detailConsequence
                     textFormat: Text.PlainText
                     font.family: pane.dress.pageFamily
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -205,7 +205,7 @@ ColumnLayout {
                     text: pane.presenter.detailProtection
                     textFormat: Text.PlainText
                     font.family: pane.dress.pageFamily
-                    font.pixelSize: Skin.style.size.tag
+                    font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -239,7 +239,7 @@ ColumnLayout {
                                 readOnly: true
                                 selectByMouse: true
                                 font.family: Fonts.mono
-                                font.pixelSize: Skin.style.size.tag
+                                font.pixelSize: Skin.style.size.caption
                                 color: Skin.palette.secondaryLabel
                                 wrapMode: TextEdit.WrapAnywhere
                                 Layout.fillWidth: true
@@ -248,7 +248,7 @@ ColumnLayout {
                                 id: copyOne
                                 implicitWidth: size
                                 implicitHeight: size
-                                size: Skin.style.size.micro
+                                size: Skin.style.size.tag
                                 name: "doc.on.doc"
                                 color: Skin.palette.accent
                                 Layout.alignment: Qt.AlignTop
@@ -269,12 +269,40 @@ ColumnLayout {
                         }
                     }
                 }
-                SkinButton {
+                // A borderless accent label, as the row's own copy symbol.
+                AbstractButton {
+                    id: copyAll
                     objectName: "aiToolsView.copyAllPaths"
                     visible: pane.presenter.detailPaths.length >= 2
                     text: Texts.t("复制路径")
-                    symbol: "doc.on.doc"
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: text
                     onClicked: pane.presenter.copyAllPaths()
+                    Keys.onSpacePressed: clicked()
+                    Keys.onReturnPressed: clicked()
+                    contentItem: Row {
+                        spacing: 4
+                        opacity: copyAll.pressed ? 0.6 : 1
+                        SkinSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: size
+                            height: size
+                            size: Skin.style.size.caption
+                            name: "doc.on.doc"
+                            color: Skin.palette.accent
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: copyAll.text
+                            textFormat: Text.PlainText
+                            font.family: pane.dress.pageFamily
+                            font.pixelSize: Skin.style.size.caption
+                            color: Skin.palette.accent
+                        }
+                    }
+                    SkinFocusRing {
+                        control: copyAll
+                    }
                 }
             }
 
@@ -290,7 +318,7 @@ ColumnLayout {
                     text: (pane.filesExpanded ? "▾ " : "▸ ") + pane.presenter.detailFilesLabel
                     textFormat: Text.PlainText
                     font.family: pane.dress.pageFamily
-                    font.pixelSize: Skin.style.size.tag
+                    font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.accent
                     activeFocusOnTab: pane.presenter.hasDetail
                     Accessible.role: Accessible.Button
@@ -312,7 +340,7 @@ ColumnLayout {
                         text: modelData
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.micro
+                        font.pixelSize: Skin.style.size.tag
                         color: Skin.palette.secondaryLabel
                         elide: Text.ElideMiddle
                         Layout.fillWidth: true
@@ -323,7 +351,7 @@ ColumnLayout {
                     text: pane.presenter.detailRemainder
                     textFormat: Text.PlainText
                     font.family: pane.dress.pageFamily
-                    font.pixelSize: Skin.style.size.micro
+                    font.pixelSize: Skin.style.size.tag
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -338,7 +366,7 @@ ColumnLayout {
                     text: pane.presenter.detailEligibility
                     textFormat: Text.PlainText
                     font.family: pane.dress.pageFamily
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -365,7 +393,7 @@ ColumnLayout {
             SkinSymbol {
                 implicitWidth: size
                 implicitHeight: size
-                size: Skin.style.size.tag
+                size: Skin.style.size.caption
                 name: "arrow.uturn.backward"
                 color: Skin.palette.secondaryLabel
                 Layout.alignment: Qt.AlignTop
@@ -374,7 +402,7 @@ ColumnLayout {
                 text: Texts.t("移入废纸篓后可从删除历史尝试恢复，清空后无法恢复。")
                 textFormat: Text.PlainText
                 font.family: pane.dress.pageFamily
-                font.pixelSize: Skin.style.size.tag
+                font.pixelSize: Skin.style.size.caption
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

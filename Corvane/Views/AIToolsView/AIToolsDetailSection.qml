@@ -30,7 +30,7 @@ ColumnLayout {
             SkinSymbol {
                 implicitWidth: size
                 implicitHeight: size
-                size: Skin.style.size.tag
+                size: Skin.style.size.caption
                 name: section.symbol
                 color: Skin.palette.label
             }
@@ -38,7 +38,7 @@ ColumnLayout {
                 text: section.heading
                 textFormat: Text.PlainText
                 font.family: section.dress.pageFamily
-                font.pixelSize: Skin.style.size.tag
+                font.pixelSize: Skin.style.size.caption
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }

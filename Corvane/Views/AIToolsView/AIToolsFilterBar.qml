@@ -86,7 +86,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: size
                                 height: size
-                                size: Skin.style.size.tag
+                                size: Skin.style.size.caption
                                 name: chip.iconIsSymbol ? chip.icon : ""
                                 color: chip.foreground
                             }
@@ -96,7 +96,7 @@ Item {
                                 text: chip.icon
                                 textFormat: Text.PlainText
                                 font.family: Fonts.mono
-                                font.pixelSize: Skin.style.size.tag
+                                font.pixelSize: Skin.style.size.caption
                                 font.bold: true
                                 color: chip.foreground
                             }
@@ -105,7 +105,7 @@ Item {
                                 text: chip.name
                                 textFormat: Text.PlainText
                                 font.family: bar.dress.pageFamily
-                                font.pixelSize: Skin.style.size.caption
+                                font.pixelSize: Skin.style.size.footnote
                                 font.weight: chip.selected ? Font.DemiBold : Font.Normal
                                 color: chip.foreground
                             }
@@ -114,7 +114,7 @@ Item {
                                 text: chip.count
                                 textFormat: Text.PlainText
                                 font.family: Fonts.mono
-                                font.pixelSize: Skin.style.size.tag
+                                font.pixelSize: Skin.style.size.caption
                                 color: Skin.palette.secondaryLabel
                             }
                         }

@@ -24,7 +24,7 @@ ColumnLayout {
             text: "◢ AI.TOOLS // CACHE.REVIEW"
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.tag
             font.bold: true
             font.letterSpacing: 0.7
             color: Skin.palette.accent
@@ -37,7 +37,7 @@ ColumnLayout {
             text: "LOCAL.ONLY"
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.tag
             font.bold: true
             font.letterSpacing: 0.7
             color: Skin.palette.secondaryLabel

@@ -80,7 +80,7 @@ SkinPage {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.minimumWidth: 10
-                    Layout.alignment: Qt.AlignTop
+                    Layout.alignment: Qt.AlignCenter
                 }
             }
         }

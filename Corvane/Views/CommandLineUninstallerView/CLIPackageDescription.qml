@@ -98,7 +98,7 @@ ColumnLayout {
                 SkinSymbol {
                     anchors.centerIn: parent
                     name: description.detail.symbol || "terminal"
-                    size: 22
+                    size: Skin.style.size.title
                     color: description.accent
                 }
             }
@@ -209,7 +209,7 @@ ColumnLayout {
                     SkinSymbol {
                         objectName: "cliPackageDescription.homepageArrow"
                         name: "arrow.up.right"
-                        size: 8
+                        size: Skin.style.size.micro
                         color: description.accent
                     }
                 }
@@ -279,7 +279,7 @@ ColumnLayout {
                 spacing: 5
                 SkinSymbol {
                     name: description.detail.hasDependents ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
-                    size: 11
+                    size: Skin.style.size.footnote
                     color: description.detail.hasDependents ? Skin.palette.orange : Skin.palette.green
                 }
                 Text {
@@ -356,7 +356,7 @@ ColumnLayout {
                         id: copyButton
                         objectName: "cliPackageDescription.copy"
                         name: "doc.on.doc"
-                        size: 10
+                        size: Skin.style.size.caption
                         color: Skin.palette.secondaryLabel
                         activeFocusOnTab: true
                         Accessible.role: Accessible.Button

@@ -29,7 +29,7 @@ Item {
 
         SkinSymbol {
             name: "terminal"
-            size: 26
+            size: Skin.style.display.figure
             color: pane.accent
         }
         Text {
@@ -157,7 +157,7 @@ Item {
 
                     SkinSymbol {
                         name: "exclamationmark.triangle"
-                        size: 11
+                        size: Skin.style.size.footnote
                         color: Skin.palette.orange
                         Layout.alignment: Qt.AlignTop
                     }

@@ -146,7 +146,7 @@ Item {
 
                 SkinSymbol {
                     name: "shippingbox"
-                    size: 28
+                    size: Skin.style.display.figureLarge
                     color: Skin.palette.secondaryLabel
                     Layout.alignment: Qt.AlignHCenter
                 }

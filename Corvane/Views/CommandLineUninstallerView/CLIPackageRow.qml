@@ -63,7 +63,7 @@ Item {
             SkinSymbol {
                 anchors.centerIn: parent
                 name: row.symbol
-                size: 15
+                size: Skin.style.size.headline
                 color: row.accent
             }
         }

@@ -33,7 +33,7 @@ SkinCard {
             text: banner.presenter.bannerText
             textFormat: Text.PlainText
             font.family: banner.dress.pageFamily
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.callout
             font.weight: Font.Medium
             color: Skin.palette.label
             wrapMode: Text.Wrap
@@ -46,7 +46,7 @@ SkinCard {
             focusPolicy: Qt.StrongFocus
             Accessible.name: Texts.t("关闭")
             contentItem: SkinSymbol {
-                size: Skin.style.size.caption
+                size: Skin.style.size.footnote
                 name: "xmark"
                 color: Skin.palette.secondaryLabel
             }

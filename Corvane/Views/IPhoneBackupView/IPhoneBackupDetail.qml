@@ -23,7 +23,7 @@ ColumnLayout {
         text: Texts.t("选择一份备份查看详情")
         textFormat: Text.PlainText
         font.family: detail.family
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.callout
         color: Skin.palette.secondaryLabel
     }
 
@@ -44,7 +44,7 @@ ColumnLayout {
                     text: detail.presenter.detailName
                     textFormat: Text.PlainText
                     font.family: detail.family
-                    font.pixelSize: Skin.style.size.title3
+                    font.pixelSize: Skin.style.display.chipFigure
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     elide: Text.ElideRight
@@ -54,7 +54,7 @@ ColumnLayout {
                     text: detail.presenter.detailModelLine
                     textFormat: Text.PlainText
                     font.family: detail.family
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.body
                     color: Skin.palette.secondaryLabel
                     elide: Text.ElideRight
                 }
@@ -72,7 +72,7 @@ ColumnLayout {
                     text: detail.presenter.detailEncrypted ? Texts.t("已加密") : Texts.t("未加密")
                     textFormat: Text.PlainText
                     font.family: detail.family
-                    font.pixelSize: Skin.style.size.tag
+                    font.pixelSize: Skin.style.size.caption
                     font.weight: Font.DemiBold
                     color: parent.tone
                 }
@@ -85,17 +85,19 @@ ColumnLayout {
                 spacing: 8
                 Text {
                     objectName: "iphoneBackupView.detailSize"
+                    Layout.alignment: Qt.AlignBaseline
                     text: detail.presenter.detailSizeText
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.figure
-                    font.pixelSize: Skin.style.display.figureLarge
+                    font.pixelSize: Skin.style.display.aboutTitle
                     font.bold: true
                     color: Skin.palette.label
                 }
                 Rectangle {
                     visible: detail.presenter.showsDetailShare
-                    Layout.alignment: Qt.AlignBottom
-                    Layout.bottomMargin: 4
+                    // On the size figure's baseline.
+                    Layout.alignment: Qt.AlignBaseline
+                    baselineOffset: share.y + share.baselineOffset
                     implicitWidth: share.implicitWidth + 14
                     implicitHeight: share.implicitHeight + 6
                     radius: height / 2
@@ -106,7 +108,7 @@ ColumnLayout {
                         text: detail.presenter.detailShareText
                         textFormat: Text.PlainText
                         font.family: detail.family
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.footnote
                         font.weight: Font.Medium
                         color: Skin.palette.secondaryLabel
                     }
@@ -116,7 +118,7 @@ ColumnLayout {
                 text: Texts.t("备份大小")
                 textFormat: Text.PlainText
                 font.family: detail.family
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -178,6 +180,9 @@ ColumnLayout {
                 objectName: "iphoneBackupView.reveal"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                Layout.minimumHeight: 31
+                font.pixelSize: Skin.style.size.callout
+                font.weight: Font.DemiBold
                 text: Texts.t("文件管理器")
                 symbol: "folder"
                 onClicked: detail.presenter.reveal()
@@ -193,6 +198,9 @@ ColumnLayout {
                 objectName: "iphoneBackupView.trash"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                Layout.minimumHeight: 31
+                font.pixelSize: Skin.style.size.callout
+                font.weight: Font.DemiBold
                 danger: true
                 text: Texts.t("移到废纸篓")
                 symbol: "trash"
@@ -206,7 +214,7 @@ ColumnLayout {
             text: Texts.t("移到废纸篓后可在删除历史中恢复；清空废纸篓后无法恢复。")
             textFormat: Text.PlainText
             font.family: detail.family
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.footnote
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
         }

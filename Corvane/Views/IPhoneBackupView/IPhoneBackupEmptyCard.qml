@@ -19,7 +19,7 @@ SkinCard {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: size
             Layout.preferredHeight: size
-            size: Skin.style.size.title
+            size: Skin.style.display.welcomeTitle
             name: "iphone.slash"
             color: Skin.palette.secondaryLabel
         }
@@ -29,7 +29,7 @@ SkinCard {
             text: card.presenter.emptyTitle
             textFormat: Text.PlainText
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.subheadline
+            font.pixelSize: Skin.style.size.headline
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -41,7 +41,7 @@ SkinCard {
             text: Texts.t("Linux 不会自动备份 iPhone / iPad：备份工具（如 idevicebackup2）只把备份写进你指定的文件夹。这里只查看 ~/Library/Application Support/MobileSync/Backup 里的备份。")
             textFormat: Text.PlainText
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.body
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
         }
@@ -49,6 +49,8 @@ SkinCard {
             objectName: "iphoneBackupView.emptyRescan"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
+            font.pixelSize: Skin.style.size.callout
+            font.weight: Font.DemiBold
             text: Texts.t("重新扫描")
             onClicked: card.presenter.rescan()
         }

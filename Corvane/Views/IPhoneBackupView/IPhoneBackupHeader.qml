@@ -23,7 +23,7 @@ ColumnLayout {
             text: "◢ IPHONE.BACKUP // LOCAL.VAULT"
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.tag
             font.bold: true
             font.letterSpacing: 0.7
             color: header.accent
@@ -36,7 +36,7 @@ ColumnLayout {
             text: "READ.ONLY · TRASH.SAFE"
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.tag
             font.bold: true
             font.letterSpacing: 0.7
             color: Skin.palette.secondaryLabel
@@ -57,7 +57,7 @@ ColumnLayout {
                 anchors.centerIn: parent
                 width: size
                 height: size
-                size: Skin.style.size.title2
+                size: 24
                 name: "iphone"
                 color: header.accent
             }
@@ -71,7 +71,7 @@ ColumnLayout {
                 text: Texts.t("iPhone 备份")
                 textFormat: Text.PlainText
                 font.family: header.dress.titleFamily
-                font.pixelSize: Skin.style.page.titleSize
+                font.pixelSize: Skin.style.display.welcomeTitle
                 font.bold: true
                 color: Skin.palette.label
             }
@@ -80,7 +80,7 @@ ColumnLayout {
                 text: Texts.t("查看这台电脑上的本地 iPhone / iPad 备份，确认后移到废纸篓。")
                 textFormat: Text.PlainText
                 font.family: header.dress.pageFamily
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.headline
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
             }
@@ -91,6 +91,9 @@ ColumnLayout {
             Layout.alignment: Qt.AlignTop
             text: Texts.t("重新扫描")
             symbol: header.presenter.isScanning ? "" : "arrow.clockwise"
+            busy: header.presenter.isScanning
+            font.pixelSize: Skin.style.size.callout
+            font.weight: Font.DemiBold
             enabled: header.presenter.rescanEnabled
             onClicked: header.presenter.rescan()
         }

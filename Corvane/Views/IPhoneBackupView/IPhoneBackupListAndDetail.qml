@@ -30,36 +30,56 @@ GridLayout {
         panelFill: area.panelFill
     }
 
+    // Side by side, the details stand in a column no taller than the visible page less 24,
+    // which scrolls a taller card inside itself and stays 12 below the top of the visible
+    // page while the list scrolls past it.
     Item {
         id: holder
-        // How far the details slide down to stay in view.
+        readonly property real available: area.flickable ? Math.max(1, area.flickable.height - 24) : detailCard.implicitHeight
+        // How far the column slides down to stay in view.
         readonly property real shift: {
             if (!area.wide || !area.flickable)
                 return 0
             const top = holder.mapToItem(area.flickable.contentItem, 0, 0).y
-            const wanted = area.flickable.contentY + 12 - top
-            return Math.max(0, Math.min(wanted, holder.height - detailCard.implicitHeight))
+            return Math.max(0, area.flickable.contentY + 12 - top)
         }
         Layout.preferredWidth: area.wide ? 360 : -1
         Layout.fillWidth: !area.wide
-        Layout.fillHeight: area.wide
         Layout.alignment: Qt.AlignTop
-        implicitHeight: detailCard.implicitHeight
+        implicitHeight: area.wide ? Math.min(available, detailCard.implicitHeight) : detailCard.implicitHeight
         z: 1
 
-        SkinCard {
-            id: detailCard
-            objectName: "iphoneBackupView.detailCard"
+        Flickable {
+            id: detailScroll
+            objectName: "iphoneBackupView.detailScroll"
             y: holder.shift
             width: holder.width
-            cornerRadius: 14
-            padding: 20
-            contentItem: IPhoneBackupDetail {
-                presenter: area.presenter
-                dress: area.dress
-                accent: area.accent
-                panelFill: area.panelFill
+            height: holder.height
+            contentWidth: width
+            contentHeight: detailCard.implicitHeight
+            // Scrolls only while the whole card does not fit.
+            interactive: area.wide && contentHeight > height
+            clip: interactive
+            boundsBehavior: Flickable.StopAtBounds
+
+            SkinCard {
+                id: detailCard
+                objectName: "iphoneBackupView.detailCard"
+                width: detailScroll.width
+                cornerRadius: 14
+                padding: 20
+                contentItem: IPhoneBackupDetail {
+                    presenter: area.presenter
+                    dress: area.dress
+                    accent: area.accent
+                    panelFill: area.panelFill
+                }
             }
+        }
+
+        SkinFocusFollower {
+            flickable: detailScroll
+            container: detailCard
         }
     }
 }

@@ -63,7 +63,7 @@ RowLayout {
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             font.family: controls.dress.pageFamily
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.footnote
                             font.weight: chip.chosen ? Font.DemiBold : Font.Normal
                             color: chip.chosen ? Skin.palette.label : Skin.palette.secondaryLabel
                         }
@@ -77,12 +77,68 @@ RowLayout {
         }
     }
 
-    SkinComboBox {
+    // The order: a chip that opens its menu, the current order checked.
+    AbstractButton {
+        id: sortChip
         objectName: "iphoneBackupView.sort"
-        Layout.preferredWidth: 130
-        model: [Texts.t("按占用最大"), Texts.t("按最近备份")]
-        currentIndex: controls.presenter.sort === "date" ? 1 : 0
-        Accessible.name: Texts.t("排序")
-        onActivated: index => controls.presenter.setSort(index === 1 ? "date" : "size")
+        text: controls.presenter.sortTitle
+        focusPolicy: Qt.StrongFocus
+        leftPadding: 9
+        rightPadding: 9
+        topPadding: 5
+        bottomPadding: 5
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: Texts.t("排序") + " " + text
+        onClicked: sortMenu.openFor(sortChip, true)
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        Keys.onSpacePressed: clicked()
+        background: Rectangle {
+            radius: 8
+            color: controls.panelFill
+        }
+        contentItem: Row {
+            spacing: 5
+            SkinSymbol {
+                anchors.verticalCenter: parent.verticalCenter
+                width: size
+                height: size
+                size: Skin.style.size.caption
+                name: "arrow.up.arrow.down"
+                color: Skin.palette.label
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: sortChip.text
+                textFormat: Text.PlainText
+                font.family: controls.dress.pageFamily
+                font.pixelSize: Skin.style.size.footnote
+                font.weight: Font.Medium
+                color: Skin.palette.label
+            }
+        }
+        SkinFocusRing {
+            control: sortChip
+        }
+
+        SkinMenu {
+            id: sortMenu
+            objectName: "iphoneBackupView.sortMenu"
+            contentItem: SkinMenuList {
+                implicitWidth: 160
+                Repeater {
+                    model: [{ value: "size", title: Texts.t("按占用最大") }, { value: "date", title: Texts.t("按最近备份") }]
+                    delegate: SkinMenuEntry {
+                        required property var modelData
+                        objectName: "iphoneBackupView.sort." + modelData.value
+                        width: parent ? parent.width : 0
+                        title: modelData.title
+                        checkable: true
+                        checked: controls.presenter.sort === modelData.value
+                        onTriggered: controls.presenter.setSort(modelData.value)
+                    }
+                }
+            }
+        }
     }
 }

@@ -38,7 +38,7 @@ SkinCard {
                         text: Texts.t("本地备份总量")
                         textFormat: Text.PlainText
                         font.family: card.dress.pageFamily
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.body
                         font.weight: Font.Medium
                         color: Skin.palette.secondaryLabel
                     }
@@ -53,7 +53,7 @@ SkinCard {
                             text: Texts.t("仅本机")
                             textFormat: Text.PlainText
                             font.family: card.dress.pageFamily
-                            font.pixelSize: Skin.style.size.tag
+                            font.pixelSize: Skin.style.size.caption
                             font.weight: Font.DemiBold
                             color: Skin.palette.green
                         }
@@ -64,7 +64,7 @@ SkinCard {
                     text: card.presenter.totalText
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.figure
-                    font.pixelSize: Skin.style.display.figureLarge
+                    font.pixelSize: Skin.style.display.backupTotal
                     font.bold: true
                     color: Skin.palette.label
                 }
@@ -72,7 +72,7 @@ SkinCard {
                     text: card.presenter.countsText
                     textFormat: Text.PlainText
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.callout
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -127,7 +127,7 @@ SkinCard {
                     text: Texts.t("空间占比分布")
                     textFormat: Text.PlainText
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.body
                     font.weight: Font.DemiBold
                     color: Skin.palette.secondaryLabel
                 }
@@ -138,7 +138,7 @@ SkinCard {
                     text: Texts.t("点击分段定位设备")
                     textFormat: Text.PlainText
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                 }
             }

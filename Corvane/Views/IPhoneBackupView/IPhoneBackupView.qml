@@ -24,6 +24,8 @@ SkinPage {
 
     objectName: "iphoneBackupView"
     spacing: 16
+    // The padded column reaches 1120 on wide windows.
+    maximumWidth: 1120 - 2 * margin
 
     IPhoneBackupPagePresenter {
         id: presenter
@@ -73,7 +75,7 @@ SkinPage {
                 text: Texts.t("正在扫描本地 iPhone / iPad 备份…")
                 textFormat: Text.PlainText
                 font.family: page.dress.pageFamily
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.callout
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
             }
@@ -112,7 +114,7 @@ SkinPage {
         text: Texts.t("只读扫描 · 移入废纸篓 · 不读取备份内容")
         textFormat: Text.PlainText
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.footnote
+        font.pixelSize: Skin.style.size.body
         font.weight: Font.Medium
         color: Skin.palette.secondaryLabel
     }

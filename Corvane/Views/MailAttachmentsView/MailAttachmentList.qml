@@ -146,7 +146,7 @@ SkinCard {
                             visible: card.console
                             text: row.selected ? "[x]" : "[ ]"
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.body
                             font.bold: true
                             color: row.selected ? Skin.palette.accent : Skin.palette.secondaryLabel
                         }
@@ -171,7 +171,7 @@ SkinCard {
                             textFormat: Text.PlainText
                             text: row.name
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.body
                             font.weight: Font.Medium
                             color: Skin.palette.label
                         }
@@ -181,7 +181,7 @@ SkinCard {
                             textFormat: Text.PlainText
                             text: row.folder
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.micro
+                            font.pixelSize: Skin.style.size.caption
                             color: Skin.palette.secondaryLabel
                         }
                     }
@@ -190,7 +190,7 @@ SkinCard {
                         textFormat: Text.PlainText
                         text: "[" + row.source + "]"
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.micro
+                        font.pixelSize: Skin.style.size.tag
                         font.bold: true
                         color: SkinKit.fade(Skin.palette.accent, 0.6)
                     }
@@ -198,7 +198,7 @@ SkinCard {
                         visible: card.console
                         text: "[" + row.kindTitle + "]"
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.micro
+                        font.pixelSize: Skin.style.size.tag
                         font.bold: true
                         color: SkinKit.fade(Skin.palette.accent, 0.55)
                     }
@@ -212,7 +212,7 @@ SkinCard {
                             anchors.centerIn: parent
                             width: size
                             height: size
-                            size: Skin.style.size.footnote
+                            size: Skin.style.size.body
                             name: "eye"
                             color: Skin.palette.accent
                         }
@@ -232,7 +232,7 @@ SkinCard {
                         visible: row.dateText.length > 0
                         text: row.dateText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.micro
+                        font.pixelSize: Skin.style.size.caption
                         color: Skin.palette.secondaryLabel
                     }
                     Text {
@@ -240,7 +240,7 @@ SkinCard {
                         horizontalAlignment: Text.AlignRight
                         text: row.sizeText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.footnote
                         color: Skin.palette.secondaryLabel
                     }
                 }

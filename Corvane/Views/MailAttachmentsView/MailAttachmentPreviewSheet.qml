@@ -44,7 +44,7 @@ ConsoleSheetChrome {
                     visible: sheet.console
                     text: "◢ CORVANE // MAIL.PREVIEW  ● READ.ONLY"
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.micro
+                    font.pixelSize: Skin.style.size.caption
                     font.bold: true
                     font.letterSpacing: 0.8
                     color: Skin.palette.accent
@@ -56,7 +56,7 @@ ConsoleSheetChrome {
                     textFormat: Text.PlainText
                     text: sheet.item.name || ""
                     font.family: sheet.dress.titleFamily
-                    font.pixelSize: Skin.style.size.headline
+                    font.pixelSize: Skin.style.display.figureSmall
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -66,7 +66,7 @@ ConsoleSheetChrome {
                     textFormat: Text.PlainText
                     text: sheet.item.folder || ""
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.micro
+                    font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -75,14 +75,14 @@ ConsoleSheetChrome {
                 visible: sheet.console
                 text: "[" + String(sheet.item.kindTitle || "").toUpperCase() + "]"
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.micro
+                font.pixelSize: Skin.style.size.caption
                 font.bold: true
                 color: Skin.palette.accent
             }
             Text {
                 text: sheet.item.sizeText || ""
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
             SkinButton {
@@ -119,22 +119,25 @@ ConsoleSheetChrome {
                 Text {
                     text: "LOCAL.ONLY"
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.micro
+                    font.pixelSize: Skin.style.size.tag
                     font.bold: true
+                    font.letterSpacing: 0.6
                     color: Skin.palette.accent
                 }
                 Text {
                     text: "//"
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.micro
+                    font.pixelSize: Skin.style.size.tag
                     font.bold: true
+                    font.letterSpacing: 0.6
                     color: SkinKit.fade(Skin.palette.accent, 0.4)
                 }
                 Text {
                     text: "DELETE → TRASH"
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.micro
+                    font.pixelSize: Skin.style.size.tag
                     font.bold: true
+                    font.letterSpacing: 0.6
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -111,7 +111,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     implicitWidth: size
                     implicitHeight: size
-                    size: Skin.style.size.largeTitle
+                    size: 29
                     name: "paperclip"
                     color: Skin.palette.secondaryLabel
                 }

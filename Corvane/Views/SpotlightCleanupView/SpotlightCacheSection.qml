@@ -263,7 +263,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 implicitWidth: size
                 implicitHeight: size
-                size: Skin.style.size.title
+                size: 23
                 name: "checkmark.circle"
                 color: Skin.palette.green
             }

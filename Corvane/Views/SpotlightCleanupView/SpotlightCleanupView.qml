@@ -52,6 +52,8 @@ Item {
         id: frame
         anchors.fill: parent
         spacing: 20
+        // The padded column reaches 960 on wide windows.
+        maximumWidth: 960 - 2 * margin
         outcome: presenter.lastMessage + presenter.errorMessage
         outcomeItem: cacheSection.messages
 

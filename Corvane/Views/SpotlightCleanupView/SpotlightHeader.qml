@@ -40,7 +40,7 @@ RowLayout {
                 text: header.title
                 textFormat: Text.PlainText
                 font.family: header.dress.titleFamily
-                font.pixelSize: Skin.style.page.titleSize
+                font.pixelSize: Skin.style.page.compactTitleSize
                 font.bold: true
                 color: Skin.palette.label
             }

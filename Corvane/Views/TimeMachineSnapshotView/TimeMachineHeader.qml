@@ -33,7 +33,7 @@ RowLayout {
         Text {
             text: Texts.t("快照管理")
             font.family: header.dress.titleFamily
-            font.pixelSize: Skin.style.page.titleSize
+            font.pixelSize: Skin.style.page.compactTitleSize
             font.bold: true
             color: Skin.palette.label
         }

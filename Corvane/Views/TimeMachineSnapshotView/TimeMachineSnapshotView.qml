@@ -34,6 +34,8 @@ Item {
         id: frame
         anchors.fill: parent
         spacing: 20
+        // The padded column reaches 960 on wide windows.
+        maximumWidth: 960 - 2 * margin
         outcome: presenter.notice + presenter.errorText
         outcomeItem: notice
 
