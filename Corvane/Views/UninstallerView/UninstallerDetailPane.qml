@@ -205,6 +205,7 @@ Item {
                             Layout.fillWidth: true
                         }
                         Text {
+                            objectName: "uninstallerDetailPane.version"
                             text: pane.presenter.appVersion
                             textFormat: Text.PlainText
                             font.family: Skin.style.fonts.page
