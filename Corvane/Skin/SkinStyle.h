@@ -64,13 +64,17 @@ struct TextSizes
 struct DisplaySizes
 {
     qreal miniatureFine;  // 5: fine print of the skin miniatures
+    qreal mockCaption;    // 5.5: the gauge caption of the panel-style mocks
     qreal miniatureSmall; // 6: labels of the miniatures, the panel scan button's engine tag
+    qreal mockLabel;      // 6.5: labels and small figures of the panel-style mocks
     qreal miniature;      // 7: texts of the miniatures
     qreal badge;          // 7.5: a package row's source badge
     qreal pill;           // 8.5: small tags
+    qreal lastScanLabel;  // 10.5: the classic panel's last-scan label
     qreal figureSmall;    // 16: counters, a card's second figure, the history date
     qreal sheetHeading;   // 18: headings of state panels and sheets
-    qreal chipFigure;     // 19: the history statistics' figures, the classic panel's scan total
+    qreal chipFigure;     // 19: the history statistics' figures, the classic panel's scan total,
+                          // the browser preview's title
     qreal detailTitle;    // 21: the package detail's name
     qreal sheetFigure;    // 23: figures of the deletion sheet
     qreal stepTitle;      // 25: the permission step's title
@@ -289,10 +293,13 @@ class SkinDisplaySizes : public QObject
     QML_UNCREATABLE("Read through Skin.style.display")
 
     Q_PROPERTY(qreal miniatureFine MEMBER m_miniatureFine CONSTANT)
+    Q_PROPERTY(qreal mockCaption MEMBER m_mockCaption CONSTANT)
     Q_PROPERTY(qreal miniatureSmall MEMBER m_miniatureSmall CONSTANT)
+    Q_PROPERTY(qreal mockLabel MEMBER m_mockLabel CONSTANT)
     Q_PROPERTY(qreal miniature MEMBER m_miniature CONSTANT)
     Q_PROPERTY(qreal badge MEMBER m_badge CONSTANT)
     Q_PROPERTY(qreal pill MEMBER m_pill CONSTANT)
+    Q_PROPERTY(qreal lastScanLabel MEMBER m_lastScanLabel CONSTANT)
     Q_PROPERTY(qreal figureSmall MEMBER m_figureSmall CONSTANT)
     Q_PROPERTY(qreal sheetHeading MEMBER m_sheetHeading CONSTANT)
     Q_PROPERTY(qreal chipFigure MEMBER m_chipFigure CONSTANT)
@@ -309,10 +316,13 @@ public:
     SkinDisplaySizes(const DisplaySizes &sizes, QObject *parent)
         : QObject(parent),
           m_miniatureFine(sizes.miniatureFine),
+          m_mockCaption(sizes.mockCaption),
           m_miniatureSmall(sizes.miniatureSmall),
+          m_mockLabel(sizes.mockLabel),
           m_miniature(sizes.miniature),
           m_badge(sizes.badge),
           m_pill(sizes.pill),
+          m_lastScanLabel(sizes.lastScanLabel),
           m_figureSmall(sizes.figureSmall),
           m_sheetHeading(sizes.sheetHeading),
           m_chipFigure(sizes.chipFigure),
@@ -327,8 +337,9 @@ public:
     { }
 
 private:
-    qreal m_miniatureFine, m_miniatureSmall, m_miniature, m_badge, m_pill, m_figureSmall, m_sheetHeading, m_chipFigure,
-        m_detailTitle, m_sheetFigure, m_stepTitle, m_figure, m_figureLarge, m_welcomeTitle, m_aboutTitle, m_backupTotal;
+    qreal m_miniatureFine, m_mockCaption, m_miniatureSmall, m_mockLabel, m_miniature, m_badge, m_pill, m_lastScanLabel,
+        m_figureSmall, m_sheetHeading, m_chipFigure, m_detailTitle, m_sheetFigure, m_stepTitle, m_figure, m_figureLarge,
+        m_welcomeTitle, m_aboutTitle, m_backupTotal;
 };
 
 // The page frame as QML sees it (Skin.style.page), read by SkinPage.

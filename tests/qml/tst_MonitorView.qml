@@ -196,4 +196,22 @@ TestCase {
         const name = findChild(card, "monitorProcesses.name")
         compare(name.textFormat, Text.PlainText)
     }
+
+    // The way to the system monitor is a link in the card's running text, so it reads at the
+    // size of the process names around it: 12 on the page, 11 in the panels' compact cards.
+    function test_systemMonitorLinkReadsAtTheCardBodySize() {
+        const host = makePage()
+        const pageCard = findChild(host.view, "monitor.module.processes")
+        verify(pageCard)
+        const panel = createTemporaryObject(hiddenComponent, testCase)
+        verify(panel)
+        const panelCard = findChild(panel.modulesView, "monitor.module.processes")
+        verify(panelCard)
+        verify(panelCard.bodySize < pageCard.bodySize)
+        for (const card of [pageCard, panelCard]) {
+            tryVerify(() => findChild(card, "monitorProcesses.openSystemMonitor") !== null)
+            const link = findChild(card, "monitorProcesses.openSystemMonitor")
+            compare(link.contentItem.font.pixelSize, card.bodySize)
+        }
+    }
 }

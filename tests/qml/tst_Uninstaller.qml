@@ -223,6 +223,23 @@ KeysTestCase {
         compare(presenter.confirming, false)
     }
 
+    // The chosen app's name takes the lines it needs at the pane's width, so a short name
+    // keeps its version right under it and both stay clear of the path below.
+    function test_detailNameSitsOverItsVersion() {
+        const host = makePage("running")
+        const name = findChild(host.page, "uninstallerDetailPane.name")
+        const version = findChild(host.page, "uninstallerDetailPane.version")
+        const path = findChild(host.page, "uninstallerDetailPane.path")
+        verify(name && version && path)
+        compare(name.text, "Pixel Forge")
+        tryVerify(() => name.width > name.contentWidth)
+        compare(name.lineCount, 1)
+        const bottom = item => item.mapToItem(host.page, 0, item.height).y
+        const top = item => item.mapToItem(host.page, 0, 0).y
+        tryVerify(() => Math.abs(top(version) - (top(name) + name.contentHeight + 3)) <= 1)
+        verify(bottom(version) <= top(path))
+    }
+
     function test_emptyInventorySaysWhereItLooks() {
         const host = makePage("empty")
         compare(host.page.presenter.listState, "empty")

@@ -257,7 +257,7 @@ ConsoleSheetChrome {
                                     anchors.centerIn: parent
                                     visible: step.stepState.done
                                     name: "checkmark"
-                                    size: 10
+                                    size: 9
                                     color: "white"
                                 }
                                 Text {

@@ -185,7 +185,7 @@ ColumnLayout {
                     text: Texts.t("上次扫描")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.display.lastScanLabel
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -54,32 +54,35 @@ ColumnLayout {
             visible: scan.model.isScanning
             hoverEnabled: true
             implicitWidth: contentItem.implicitWidth + 20
-            implicitHeight: 28
+            implicitHeight: contentItem.implicitHeight + 10
             onClicked: scan.model.cancelScan()
 
+            // The panel's secondary look: accent label on the panel colour, one look whether
+            // pressed or not.
             background: SkinSurface {
                 shape: Skin.style.controlShape
                 radius: Skin.style.controlRadius
                 cut: Skin.style.controlCut
-                fills: [SkinKit.fade(Skin.palette.label, cancel.hovered ? 0.14 : 0.08)]
-                stroke: SkinKit.fade(Skin.palette.label, 0.25)
-                strokeWidth: 1
+                fills: [Skin.palette.panelBackground]
+                stroke: SkinKit.fade(Skin.palette.accent, 0.45)
+                strokeWidth: 0.8
                 strokeInside: true
             }
             contentItem: Row {
                 spacing: 5
                 SkinSymbol {
                     name: "stop.fill"
-                    size: 10
-                    color: Skin.palette.label
+                    size: Skin.style.size.footnote
+                    color: Skin.palette.accent
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
                     text: Texts.t("取消扫描")
                     textFormat: Text.PlainText
-                    font.family: scan.fontFamily
-                    font.pixelSize: Skin.style.size.body
-                    color: Skin.palette.label
+                    font.family: Fonts.mono
+                    font.pixelSize: Skin.style.size.footnote
+                    font.weight: Font.DemiBold
+                    color: Skin.palette.accent
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }

@@ -64,7 +64,7 @@ Item {
             Mono {
                 objectName: "panelStylePagePreview.kind"
                 text: preview.style === "cards" ? "SYS.PANEL" : "PANEL"
-                font.pixelSize: Skin.style.display.miniature
+                font.pixelSize: Skin.style.display.mockLabel
                 font.bold: true
                 color: preview.secondary
             }
@@ -98,7 +98,7 @@ Item {
                         anchors.margins: 5
                         spacing: 3
                         SkinSymbol { name: miniCard.modelData.icon; size: 8; color: preview.accent }
-                        Plain { text: miniCard.modelData.label; font.pixelSize: Skin.style.display.miniature; font.weight: Font.DemiBold; color: preview.secondary }
+                        Plain { text: miniCard.modelData.label; font.pixelSize: Skin.style.display.mockLabel; font.weight: Font.DemiBold; color: preview.secondary }
                         Mono { text: miniCard.modelData.value; font.pixelSize: Skin.style.size.footnote; font.bold: true; color: preview.primary }
                         MiniBar { Layout.fillWidth: true; fraction: miniCard.modelData.fraction }
                     }
@@ -126,7 +126,7 @@ Item {
                 Column {
                     anchors.centerIn: parent
                     Mono { anchors.horizontalCenter: parent.horizontalCenter; text: "24%"; font.pixelSize: Skin.style.size.body; font.bold: true; color: preview.primary }
-                    Plain { anchors.horizontalCenter: parent.horizontalCenter; text: "CPU"; font.pixelSize: Skin.style.display.miniatureSmall; color: preview.secondary }
+                    Plain { anchors.horizontalCenter: parent.horizontalCenter; text: "CPU"; font.pixelSize: Skin.style.display.mockCaption; color: preview.secondary }
                 }
             }
             ColumnLayout {
@@ -143,9 +143,9 @@ Item {
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 5
-                        Plain { Layout.preferredWidth: 24; text: sideRow.modelData.label; font.pixelSize: Skin.style.display.miniature; color: preview.secondary }
+                        Plain { Layout.preferredWidth: 24; text: sideRow.modelData.label; font.pixelSize: Skin.style.display.mockLabel; color: preview.secondary }
                         MiniBar { Layout.fillWidth: true; fraction: sideRow.modelData.fraction }
-                        Mono { Layout.preferredWidth: 30; horizontalAlignment: Text.AlignRight; text: sideRow.modelData.value; font.pixelSize: Skin.style.display.miniature; font.weight: Font.DemiBold; color: preview.primary }
+                        Mono { Layout.preferredWidth: 30; horizontalAlignment: Text.AlignRight; text: sideRow.modelData.value; font.pixelSize: Skin.style.display.mockLabel; font.weight: Font.DemiBold; color: preview.primary }
                     }
                 }
             }
@@ -176,7 +176,7 @@ Item {
                     }
                     Plain { Layout.preferredWidth: 34; text: listRow.modelData.label; font.pixelSize: Skin.style.display.miniature; font.weight: Font.Medium; color: preview.primary }
                     MiniBar { Layout.fillWidth: true; fraction: listRow.modelData.fraction }
-                    Mono { text: listRow.modelData.value; font.pixelSize: Skin.style.display.miniature; color: preview.secondary }
+                    Mono { text: listRow.modelData.value; font.pixelSize: Skin.style.display.mockLabel; color: preview.secondary }
                 }
             }
         }

@@ -10,7 +10,7 @@ ColumnLayout {
 
     // Maps {label, value}.
     property var rows: []
-    property int fontSize: 12
+    property int fontSize: Skin.style.size.body
 
     spacing: 8
 

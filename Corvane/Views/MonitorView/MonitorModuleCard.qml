@@ -11,7 +11,7 @@ SkinCard {
     property bool compact: false
 
     readonly property int edge: compact ? 12 : 18
-    readonly property int bodySize: compact ? 11 : 12
+    readonly property int bodySize: compact ? Skin.style.size.footnote : Skin.style.size.body
 
     objectName: "monitor.module." + module
     cornerRadius: compact ? 8 : 12

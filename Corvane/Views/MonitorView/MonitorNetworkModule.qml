@@ -9,7 +9,7 @@ ColumnLayout {
     id: module
 
     required property MonitorModulesPresenter presenter
-    property int fontSize: 12
+    property int fontSize: Skin.style.size.body
 
     spacing: 9
     Layout.fillWidth: true

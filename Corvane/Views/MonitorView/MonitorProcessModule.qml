@@ -9,7 +9,7 @@ ColumnLayout {
     id: module
 
     required property MonitorModulesPresenter presenter
-    property int fontSize: 12
+    property int fontSize: Skin.style.size.body
 
     spacing: 10
     Layout.fillWidth: true
@@ -93,7 +93,7 @@ ColumnLayout {
             text: openMonitor.text
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: module.fontSize
             color: Skin.palette.accent
         }
         background: null

@@ -8,8 +8,8 @@ ColumnLayout {
 
     property string value
     property string label
-    property int valueSize: 28
-    property bool large: valueSize >= 28
+    property real valueSize: Skin.style.display.figureLarge
+    property bool large: valueSize >= Skin.style.display.figureLarge
     // Totals shrink to fit their column instead of eliding.
     property bool fits: false
 

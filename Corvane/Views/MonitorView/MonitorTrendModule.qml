@@ -36,7 +36,7 @@ ColumnLayout {
         gridColor: SkinKit.fade(Skin.palette.label, 0.12)
         labelColor: Skin.palette.secondaryLabel
         fontFamily: Skin.style.fonts.page
-        fontPixelSize: 10
+        fontPixelSize: Skin.style.size.caption
         Accessible.name: module.network ? Texts.t("网络") : module.presenter.trend === "memory" ? Texts.t("内存") : "CPU"
         Layout.fillWidth: true
         Layout.preferredHeight: module.compact ? 80 : 140
@@ -102,7 +102,7 @@ ColumnLayout {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: module.compact ? Skin.style.size.footnote : Skin.style.size.body
         color: Skin.palette.secondaryLabel
         Layout.fillWidth: true
         Layout.minimumHeight: module.compact ? 65 : 115

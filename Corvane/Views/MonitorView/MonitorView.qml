@@ -136,13 +136,13 @@ SkinPage {
                     objectName: "monitorView.download"
                     value: presenter.downloadText
                     label: Texts.t("下载")
-                    valueSize: 20
+                    valueSize: Skin.style.size.title2
                 }
                 MonitorStatBlock {
                     objectName: "monitorView.upload"
                     value: presenter.uploadText
                     label: Texts.t("上传")
-                    valueSize: 20
+                    valueSize: Skin.style.size.title2
                 }
             }
         }
@@ -182,14 +182,14 @@ SkinPage {
                 MonitorStatBlock {
                     value: presenter.vpnReceivedText
                     label: Texts.t("累计下载")
-                    valueSize: 20
+                    valueSize: Skin.style.size.title2
                     fits: true
                     Layout.fillWidth: true
                 }
                 MonitorStatBlock {
                     value: presenter.vpnSentText
                     label: Texts.t("累计上传")
-                    valueSize: 20
+                    valueSize: Skin.style.size.title2
                     fits: true
                     Layout.fillWidth: true
                 }

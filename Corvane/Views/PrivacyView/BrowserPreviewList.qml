@@ -29,7 +29,7 @@ Item {
         text: box.emptyText
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.callout
+        font.pixelSize: Skin.style.size.subheadline
         color: Skin.palette.secondaryLabel
     }
 }

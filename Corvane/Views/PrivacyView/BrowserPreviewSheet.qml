@@ -53,7 +53,7 @@ ConsoleSheetChrome {
                     text: sheet.presenter.previewConsoleLine
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.tag
+                    font.pixelSize: Skin.style.size.caption
                     font.bold: true
                     font.letterSpacing: 0.8
                     color: Skin.palette.accent
@@ -63,7 +63,7 @@ ConsoleSheetChrome {
                     text: sheet.presenter.previewTitle
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.title
-                    font.pixelSize: Skin.style.size.title3
+                    font.pixelSize: Skin.style.display.chipFigure
                     font.bold: true
                     color: Skin.palette.label
                 }
@@ -126,7 +126,7 @@ ConsoleSheetChrome {
                 text: sheet.presenter.blockedHeading
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.subheadline
                 color: Skin.palette.label
                 Layout.alignment: Qt.AlignHCenter
             }
@@ -202,7 +202,7 @@ ConsoleSheetChrome {
                     text: "READ.ONLY"
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.tag
+                    font.pixelSize: Skin.style.size.caption
                     font.letterSpacing: 0.5
                     color: Skin.palette.accent
                 }
@@ -211,7 +211,8 @@ ConsoleSheetChrome {
                     text: "//"
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.tag
+                    font.pixelSize: Skin.style.size.caption
+                    font.letterSpacing: 0.5
                     color: SkinKit.fade(Skin.palette.accent, 0.4)
                 }
                 Text {
@@ -219,7 +220,7 @@ ConsoleSheetChrome {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.tag
+                    font.pixelSize: Skin.style.size.caption
                     font.letterSpacing: 0.5
                     color: Skin.palette.secondaryLabel
                     Layout.fillWidth: true

@@ -20,7 +20,7 @@ Item {
         Text {
             text: "●"
             textFormat: Text.PlainText
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.tag
             color: Skin.palette.green
         }
         Text {
@@ -36,7 +36,7 @@ Item {
             text: row.countText
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.tag
+            font.pixelSize: Skin.style.size.caption
             color: Skin.palette.secondaryLabel
         }
     }

@@ -81,7 +81,7 @@ SkinCard {
                     text: card.selected ? "[x]" : "[ ]"
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.callout
                     font.bold: true
                     color: card.selected && card.tickable ? Skin.palette.accent : Skin.palette.secondaryLabel
                 }
@@ -91,7 +91,7 @@ SkinCard {
                 text: card.tag
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.tag
+                font.pixelSize: Skin.style.size.caption
                 font.bold: true
                 color: SkinKit.fade(Skin.palette.accent, 0.7)
             }
@@ -99,7 +99,7 @@ SkinCard {
                 text: card.title
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.subheadline
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -114,7 +114,7 @@ SkinCard {
                 text: card.summary
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.figure
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.subheadline
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -135,7 +135,7 @@ SkinCard {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.footnote
             color: card.isDanger ? SkinKit.fade(Skin.palette.red, 0.85) : Skin.palette.secondaryLabel
             Layout.fillWidth: true
             Layout.leftMargin: 14
@@ -160,7 +160,7 @@ SkinCard {
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.footnote
                         color: Skin.palette.secondaryLabel
                         Layout.fillWidth: true
                     }
@@ -168,7 +168,7 @@ SkinCard {
                         text: card.fileSizes[fileRow.index]
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.footnote
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -179,7 +179,7 @@ SkinCard {
                 text: card.moreFiles
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
         }

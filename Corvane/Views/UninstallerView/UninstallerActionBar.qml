@@ -33,9 +33,9 @@ Item {
             spacing: 6
             SkinSymbol {
                 name: "exclamationmark.triangle.fill"
-                width: 14
-                height: 14
-                size: 14
+                width: Skin.style.size.body
+                height: Skin.style.size.body
+                size: Skin.style.size.body
                 color: Skin.palette.orange
             }
             Text {
@@ -65,7 +65,7 @@ Item {
                         text: bar.presenter.headline
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.figure
-                        font.pixelSize: Skin.style.size.title2
+                        font.pixelSize: Skin.style.size.title
                         font.weight: Font.DemiBold
                         color: Skin.palette.label
                     }
@@ -73,7 +73,7 @@ Item {
                         text: Texts.t("卸载范围")
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.footnote
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -88,7 +88,7 @@ Item {
                     text: bar.presenter.rangeLine
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -116,7 +116,7 @@ Item {
             text: bar.presenter.phaseMessage
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.footnote
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -149,16 +149,16 @@ Item {
             spacing: 6
             SkinSymbol {
                 name: "arrow.uturn.backward"
-                width: 12
-                height: 12
-                size: 12
+                width: Skin.style.size.footnote
+                height: Skin.style.size.footnote
+                size: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
             Text {
                 text: bar.presenter.footnote
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
         }

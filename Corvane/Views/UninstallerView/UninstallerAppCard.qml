@@ -46,7 +46,7 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 13
-        spacing: 10
+        spacing: 12
 
         RowLayout {
             spacing: 10
@@ -89,7 +89,7 @@ Item {
                     text: card.version
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                     elide: Text.ElideRight
                     Layout.fillWidth: true
@@ -113,7 +113,7 @@ Item {
                 text: card.sizeText
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.label
             }
             Item {
@@ -123,7 +123,7 @@ Item {
                 text: card.stateText
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.footnote
                 color: card.isRunning ? Skin.palette.orange : Skin.palette.secondaryLabel
                 elide: Text.ElideRight
                 maximumLineCount: 1

@@ -46,7 +46,7 @@ Item {
                     verticalAlignment: TextInput.AlignVCenter
                     text: block.presenter.query
                     onTextEdited: block.presenter.query = text
-                    font.family: Fonts.sans
+                    font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.body
                     color: Skin.palette.label
                     selectionColor: SkinKit.fade(block.accent, 0.4)
@@ -76,8 +76,8 @@ Item {
                 objectName: "uninstallerAppList.count"
                 text: block.presenter.countText
                 textFormat: Text.PlainText
-                font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.caption
+                font.family: Skin.style.fonts.page
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.secondaryLabel
             }
             // The order picker, a Tab stop between the search and the grid; its title "排序"
@@ -113,7 +113,7 @@ Item {
                 Text {
                     text: Texts.t("正在扫描已安装应用…")
                     textFormat: Text.PlainText
-                    font.family: Fonts.sans
+                    font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.subheadline
                     color: Skin.palette.secondaryLabel
                 }
@@ -136,7 +136,7 @@ Item {
                 Text {
                     text: Texts.t("没有找到第三方应用")
                     textFormat: Text.PlainText
-                    font.family: Fonts.sans
+                    font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.subheadline
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
@@ -146,7 +146,7 @@ Item {
                     objectName: "uninstallerAppList.emptyDetail"
                     text: block.presenter.emptyDetail
                     textFormat: Text.PlainText
-                    font.family: Fonts.sans
+                    font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.secondaryLabel
                     horizontalAlignment: Text.AlignHCenter
@@ -161,7 +161,7 @@ Item {
                 anchors.centerIn: parent
                 text: Texts.t("没有匹配的应用")
                 textFormat: Text.PlainText
-                font.family: Fonts.sans
+                font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.body
                 color: Skin.palette.secondaryLabel
             }

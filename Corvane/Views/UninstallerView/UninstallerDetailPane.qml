@@ -19,7 +19,7 @@ Item {
         property alias symbol: icon.name
         property alias text: label.text
         property alias color: label.color
-        property int size: Skin.style.size.caption
+        property int size: Skin.style.size.footnote
         property int weight: Font.Normal
         spacing: 6
         SkinSymbol {
@@ -192,19 +192,24 @@ Item {
                             text: pane.presenter.appName
                             textFormat: Text.PlainText
                             font.family: Skin.style.fonts.page
-                            font.pixelSize: Skin.style.size.headline
+                            font.pixelSize: Skin.style.display.figureSmall
                             font.weight: Font.DemiBold
                             color: Skin.palette.label
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
+                            // As the path below: the width comes from the pane, not the name, and
+                            // the height from the lines the name takes at that width.
+                            Layout.preferredWidth: 0
+                            Layout.preferredHeight: contentHeight
                             Layout.fillWidth: true
                         }
                         Text {
+                            objectName: "uninstallerDetailPane.version"
                             text: pane.presenter.appVersion
                             textFormat: Text.PlainText
                             font.family: Skin.style.fonts.page
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.footnote
                             color: Skin.palette.secondaryLabel
                         }
                     }
@@ -217,7 +222,7 @@ Item {
                     readOnly: true
                     selectByMouse: true
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                     wrapMode: TextEdit.WrapAnywhere
                     // The width comes from the pane, never from the shortened text.
@@ -229,7 +234,7 @@ Item {
                     text: pane.presenter.lastUsedLine
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                 }
                 RowLayout {
@@ -294,7 +299,7 @@ Item {
                         text: pane.presenter.leftoverCountText
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.footnote
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -322,7 +327,7 @@ Item {
                     text: Texts.t("支持文件可能包含应用数据，请确认后再选择。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true

@@ -64,7 +64,7 @@ ColumnLayout {
                     text: row.path
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.footnote
                     color: Skin.palette.secondaryLabel
                     elide: Text.ElideMiddle
                     maximumLineCount: 2
@@ -75,7 +75,7 @@ ColumnLayout {
                 text: row.sizeText
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.footnote
                 color: Skin.palette.label
             }
         }

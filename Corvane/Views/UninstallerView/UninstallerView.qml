@@ -178,7 +178,7 @@ SkinFixedPage {
                 anchors.verticalCenter: parent.verticalCenter
                 text: presenter.statusText
                 textFormat: Text.PlainText
-                font.family: Fonts.sans
+                font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.body
                 color: parent.tone
                 wrapMode: Text.Wrap
