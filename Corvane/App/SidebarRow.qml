@@ -84,7 +84,7 @@ Item {
             y: Math.round((content.height - height) / 2)
             width: 16
             name: row.symbol
-            size: 14
+            size: Skin.style.size.callout
             color: row.labelColor
         }
         Text {
@@ -123,7 +123,7 @@ Item {
                     anchors.centerIn: parent
                     text: Texts.f("%lld", [row.badge])
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.caption
                     color: Skin.palette.secondaryLabel
                 }
             }

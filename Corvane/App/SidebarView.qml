@@ -154,8 +154,8 @@ Item {
                 text: sidebar.classic ? groupHeader.section : "// " + groupHeader.section
                 elide: Text.ElideRight
                 font.family: sidebar.classic ? Fonts.sans : Fonts.mono
-                font.pixelSize: sidebar.classic ? Skin.style.size.footnote : Skin.style.size.caption
-                font.weight: sidebar.classic ? Font.Medium : Font.Bold
+                font.pixelSize: Skin.style.size.caption
+                font.weight: sidebar.classic ? Font.Normal : Font.Bold
                 font.letterSpacing: sidebar.classic ? 0 : 0.8
                 color: sidebar.classic ? Skin.palette.secondaryLabel
                      : SkinKit.fade(sidebar.design === SkinStyle.SyncTerminalSidebar ? OverviewPalette.evaRed

@@ -29,10 +29,12 @@ Item {
     readonly property SkinMenuList owner: parent ? parent.parent as SkinMenuList : null
     readonly property int entryStyle: owner ? owner.entryStyle : SkinMenuList.Highlight
     // An action row (the Action style) is roomier: its label padded 9 each way, 9 between
-    // the symbol and the title, the title in medium weight; the other styles are denser.
+    // the symbol and the title, the title in medium weight; the other styles are denser, a
+    // plain row (a list of tagged actions) the densest: 6 across and 4 down, no taller.
     readonly property bool actionRow: entryStyle === SkinMenuList.Action
+    readonly property bool plainRow: entryStyle === SkinMenuList.Plain
     readonly property real horizontalPadding: actionRow ? 9 : 6
-    readonly property real verticalPadding: actionRow ? 9 : 6
+    readonly property real verticalPadding: actionRow ? 9 : plainRow ? 4 : 6
     readonly property real fillOpacity: {
         if (!enabled)
             return 0
@@ -72,7 +74,7 @@ Item {
     // Across the list's whole width.
     width: parent ? parent.width : implicitWidth
     implicitWidth: label.implicitWidth + 2 * horizontalPadding
-    implicitHeight: Math.max(label.implicitHeight + 2 * verticalPadding, 28)
+    implicitHeight: Math.max(label.implicitHeight + 2 * verticalPadding, plainRow ? 0 : 28)
     opacity: enabled ? 1 : 0.45
     activeFocusOnTab: false
 

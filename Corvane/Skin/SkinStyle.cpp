@@ -67,7 +67,7 @@ constexpr SkinTypography resonanceType{"default", "monospaced", "monospaced", "m
 
 // One scale for every skin.
 constexpr TextSizes sizes{8, 9, 10, 11, 12, 13, 14, 15, 17, 20, 22, 27};
-constexpr DisplaySizes display{5, 5.5, 6, 6.5, 7, 7.5, 8.5, 10.5, 16, 18, 19, 21, 23, 25, 26, 28, 30, 32, 36};
+constexpr DisplaySizes display{5, 5.5, 6, 6.5, 7, 7.5, 8.5, 10.5, 16, 18, 19, 21, 23, 25, 26, 28, 30, 32, 34, 36};
 // margin, list margin, form margin, maximum width, title, compact title, prominent title,
 // columns margin
 constexpr PageLayout page{24, 20, 22, 900, 27, 26, 28, 0};

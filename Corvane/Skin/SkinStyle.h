@@ -79,9 +79,10 @@ struct DisplaySizes
     qreal sheetFigure;    // 23: figures of the deletion sheet
     qreal stepTitle;      // 25: the permission step's title
     qreal figure;         // 26: large figures, the scan step's title
-    qreal figureLarge;    // 28: the capacity figure, the closing step's title
+    qreal figureLarge;    // 28: the capacity figure, the closing step's title, the overview's title
     qreal welcomeTitle;   // 30: the welcome step's title
     qreal aboutTitle;     // 32: the product name in the about window, a device backup's size
+    qreal heroSerifTitle; // 34: the overview's serif title (sync terminal)
     qreal backupTotal;    // 36: the total of the device backups
 };
 
@@ -310,6 +311,7 @@ class SkinDisplaySizes : public QObject
     Q_PROPERTY(qreal figureLarge MEMBER m_figureLarge CONSTANT)
     Q_PROPERTY(qreal welcomeTitle MEMBER m_welcomeTitle CONSTANT)
     Q_PROPERTY(qreal aboutTitle MEMBER m_aboutTitle CONSTANT)
+    Q_PROPERTY(qreal heroSerifTitle MEMBER m_heroSerifTitle CONSTANT)
     Q_PROPERTY(qreal backupTotal MEMBER m_backupTotal CONSTANT)
 
 public:
@@ -333,13 +335,14 @@ public:
           m_figureLarge(sizes.figureLarge),
           m_welcomeTitle(sizes.welcomeTitle),
           m_aboutTitle(sizes.aboutTitle),
+          m_heroSerifTitle(sizes.heroSerifTitle),
           m_backupTotal(sizes.backupTotal)
     { }
 
 private:
     qreal m_miniatureFine, m_mockCaption, m_miniatureSmall, m_mockLabel, m_miniature, m_badge, m_pill, m_lastScanLabel,
         m_figureSmall, m_sheetHeading, m_chipFigure, m_detailTitle, m_sheetFigure, m_stepTitle, m_figure, m_figureLarge,
-        m_welcomeTitle, m_aboutTitle, m_backupTotal;
+        m_welcomeTitle, m_aboutTitle, m_heroSerifTitle, m_backupTotal;
 };
 
 // The page frame as QML sees it (Skin.style.page), read by SkinPage.

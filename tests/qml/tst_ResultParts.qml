@@ -263,6 +263,36 @@ Item {
             compare(findChild(menu, "cleanItemContextMenu.delete").title, "删除此文件")
         }
 
+        // A path wraps onto a second line before it is shortened, and then in the middle, so
+        // that both its start and the item's own name stay readable.
+        function test_menuPathTwoLinesShortenedInTheMiddle_data() {
+            const folder = "/home/corvuser/.cache/"
+            return [
+                { tag: "short", path: folder + "thumbnails", lines: 1, whole: true },
+                { tag: "two lines", path: folder + "a".repeat(30) + "/" + "b".repeat(10) + "/entry.bin",
+                  lines: 2, whole: true },
+                { tag: "long", path: folder + "a".repeat(90) + "/" + "b".repeat(90) + "/final-name.cache",
+                  lines: 2, whole: false },
+            ]
+        }
+
+        function test_menuPathTwoLinesShortenedInTheMiddle(data) {
+            const menu = createTemporaryObject(menuComponent, root,
+                                               { item: { id: "path-only", path: data.path, risk: "safe",
+                                                         allocatedSize: 4096 } })
+            verify(menu)
+            const path = findChild(menu, "cleanItemContextMenu.path")
+            tryCompare(path, "lineCount", data.lines)
+            verify(!path.truncated)
+            if (data.whole) {
+                compare(path.text, data.path)
+                return
+            }
+            verify(path.text.startsWith("/home/corvuser/.cache/aaa"), path.text)
+            verify(path.text.endsWith("/final-name.cache"), path.text)
+            verify(path.text.indexOf("\u2026") > 0, path.text)
+        }
+
         // --- Empty state
 
         function test_noMatchResetClearsCategoryAndSearch() {

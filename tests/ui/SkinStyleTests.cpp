@@ -116,10 +116,10 @@ TEST(SkinStyleRecord, DisplaySizesAndPageFrame)
         const int scale[] = {t.micro,       t.tag,      t.caption, t.footnote, t.body,  t.callout,
                              t.subheadline, t.headline, t.title3,  t.title2,   t.title, t.largeTitle};
         const DisplaySizes &d = r.display;
-        const qreal display[] = {d.miniatureFine, d.mockCaption,  d.miniatureSmall, d.mockLabel,   d.miniature,
-                                 d.badge,         d.pill,         d.lastScanLabel,  d.figureSmall, d.sheetHeading,
-                                 d.chipFigure,    d.detailTitle,  d.sheetFigure,    d.stepTitle,   d.figure,
-                                 d.figureLarge,   d.welcomeTitle, d.aboutTitle,     d.backupTotal};
+        const qreal display[] = {d.miniatureFine, d.mockCaption,  d.miniatureSmall, d.mockLabel,      d.miniature,
+                                 d.badge,         d.pill,         d.lastScanLabel,  d.figureSmall,    d.sheetHeading,
+                                 d.chipFigure,    d.detailTitle,  d.sheetFigure,    d.stepTitle,      d.figure,
+                                 d.figureLarge,   d.welcomeTitle, d.aboutTitle,     d.heroSerifTitle, d.backupTotal};
         for (size_t i = 0; i < std::size(display); ++i) {
             EXPECT_GT(display[i], 0) << "display " << i;
             EXPECT_EQ(std::count(std::begin(scale), std::end(scale), display[i]), 0) << "display " << i;

@@ -133,16 +133,25 @@ FocusScope {
             font.weight: Font.DemiBold
             color: menu.colors.label
         }
+        // Two lines at most: a longer path is shortened in the middle to what two lines hold
+        // (less a character for each break) and then wrapped; the whole path in the tooltip.
+        TextMetrics {
+            id: pathFit
+            font: pathText.font
+            text: menu.shownPath
+            elide: Text.ElideMiddle
+            elideWidth: Math.max(0, 2 * pathText.width - 2 * pathText.font.pixelSize)
+        }
         Text {
             id: pathText
             objectName: "cleanItemContextMenu.path"
+            readonly property bool shortened: text !== menu.shownPath || truncated
             width: parent.width
-            // One line, shortened in the middle by its measured width; the whole path in the
-            // tooltip.
-            text: menu.shownPath
+            text: pathFit.elidedText
             textFormat: Text.PlainText
-            elide: Text.ElideMiddle
-            maximumLineCount: 1
+            wrapMode: Text.WrapAnywhere
+            maximumLineCount: 2
+            elide: Text.ElideRight
             font.family: Fonts.mono
             font.pixelSize: Skin.style.size.tag
             color: menu.colors.secondaryLabel
@@ -151,7 +160,7 @@ FocusScope {
                 id: pathHover
             }
             SkinToolTip {
-                visible: pathHover.hovered && pathText.truncated
+                visible: pathHover.hovered && pathText.shortened
                 delay: 500
                 text: menu.shownPath
             }

@@ -81,9 +81,9 @@ Item {
                 SkinSymbol {
                     anchors.centerIn: parent
                     name: row.symbol
-                    size: 16
-                    width: 16
-                    height: 16
+                    size: Skin.style.size.headline
+                    width: size
+                    height: size
                     color: row.iconColor
                 }
             }
@@ -156,9 +156,9 @@ Item {
                 x: parent.width - width
                 anchors.verticalCenter: parent.verticalCenter
                 name: row.expanded ? "chevron.down" : "chevron.right"
-                size: 11
-                width: 11
-                height: 11
+                size: Skin.style.size.caption
+                width: size
+                height: size
                 color: row.neon ? row.theme.signal : row.secondaryColor
             }
         }

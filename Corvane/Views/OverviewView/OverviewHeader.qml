@@ -113,7 +113,8 @@ Item {
                 width: parent.width
                 implicitHeight: title.implicitHeight
 
-                readonly property int size: header.eva ? 34 : 28
+                readonly property real size: header.eva ? Skin.style.display.heroSerifTitle
+                                                         : Skin.style.display.figureLarge
                 readonly property string family: header.theme ? header.theme.style.fonts.hero : Fonts.rounded
 
                 // Cyberpunk's sharp pink copy of the title, 1.5 pt to the right; unbound for the

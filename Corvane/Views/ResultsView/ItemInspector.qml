@@ -278,7 +278,7 @@ Item {
             }
 
             Column {
-                spacing: 8
+                spacing: detail.spacing
                 SkinButton {
                     objectName: "itemInspector.toggle"
                     enabled: !facts.reviewOnly
