@@ -117,6 +117,12 @@ int renderImage(const char *file, long width, long height, long memoryMiB)
     QImage picture = reader.read();
     if (!picture.isNull() && (picture.width() > box.width() || picture.height() > box.height()))
         picture = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Eight bits a sample are all a preview shows: the application then holds the reply at no
+    // more than four bytes a pixel, not eight for a picture of 16 bits.
+    if (picture.format() == QImage::Format_Grayscale16)
+        picture.convertTo(QImage::Format_Grayscale8);
+    else if (picture.depth() > 32)
+        picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     QByteArray reply = "pages 1\n";
     if (picture.isNull() || !appendPng(reply, picture))
         return 1;

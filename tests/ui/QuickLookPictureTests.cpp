@@ -215,6 +215,10 @@ TEST(QuickLookPicture, ALargePictureIsDecodedWithinTheBudget)
         EXPECT_EQ(children, c.inChild ? 1 : 0);
         EXPECT_EQ(shown.size(), QSize(200, 200));
         EXPECT_EQ(size, QSize(200, 200));
+        // The child's picture comes at four bytes a pixel at most, whatever the file's depth.
+        if (c.inChild) {
+            EXPECT_LE(shown.sizeInBytes(), 200 * 200 * 4);
+        }
         EXPECT_LE(distance(shown.pixelColor(100, 100), c.colour), 12)
             << shown.pixelColor(100, 100).name().toStdString();
     }
