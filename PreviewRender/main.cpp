@@ -1,5 +1,5 @@
-// corvane-preview-render: the first page of one PDF as PNG, a picture too large for the
-// application to decode, or an audio or video file played, for the file preview. The file is
+// corvane-preview-render: the first page of one PDF as PNG, a picture that the application
+// does not decode itself, or an audio or video file played, for the file preview. The file is
 // untrusted, so it is opened here, in a process of its own with a capped address space and no
 // core file; the application starts this through its process runner, which ends it at the
 // preview's time budget or when the preview goes.
