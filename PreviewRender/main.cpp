@@ -1,5 +1,5 @@
-// corvane-preview-render: the first page of one PDF as PNG, a picture too large for the
-// application to decode, or an audio or video file played, for the file preview. The file is
+// corvane-preview-render: the first page of one PDF as PNG, a picture that the application
+// does not decode itself, or an audio or video file played, for the file preview. The file is
 // untrusted, so it is opened here, in a process of its own with a capped address space and no
 // core file; the application starts this through its process runner, which ends it at the
 // preview's time budget or when the preview goes.
@@ -117,6 +117,12 @@ int renderImage(const char *file, long width, long height, long memoryMiB)
     QImage picture = reader.read();
     if (!picture.isNull() && (picture.width() > box.width() || picture.height() > box.height()))
         picture = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Eight bits a sample are all a preview shows: the application then holds the reply at no
+    // more than four bytes a pixel, not eight for a picture of 16 bits.
+    if (picture.format() == QImage::Format_Grayscale16)
+        picture.convertTo(QImage::Format_Grayscale8);
+    else if (picture.depth() > 32)
+        picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     QByteArray reply = "pages 1\n";
     if (picture.isNull() || !appendPng(reply, picture))
         return 1;

@@ -46,29 +46,35 @@ QImage FileImageProvider::read(const QString &path, const QSize &box, const Deco
     QFile file;
     if (!FileIO::openForReading(path, file))
         return QImage();
-    // An interlaced PNG or a progressive JPEG is decoded whole even when it is read smaller.
-    const bool readWhole = PictureHeader::decoding(file) == PictureHeader::Decoding::whole;
+    PictureHeader::Facts facts = PictureHeader::read(file);
     if (!file.seek(0))
         return QImage();
     QImageReader reader(&file);
-    if (!reader.canRead())
-        return QImage();
+    const bool readable = reader.canRead();
     // The header tells the size before anything is decoded.
     const QSize full = reader.size();
+    if (facts.format == PictureHeader::Format::other) {
+        facts.size = full;
+        if (reader.format().startsWith("svg"))
+            facts.format = PictureHeader::Format::drawing;
+    } else if (facts.size != full) {
+        facts.format = PictureHeader::Format::broken;
+    }
     const bool boxed = box.width() > 0 && box.height() > 0;
     const QSize shown = full.isValid() && boxed && (full.width() > box.width() || full.height() > box.height())
                             ? full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
                             : full;
-    // What the reader holds while it decodes: the shown size where it reads at it.
-    const QSize decoded = reader.supportsOption(QImageIOHandler::ScaledSize) && !readWhole ? shown : full;
-    if (!decoded.isValid() || pixels(decoded) > decodedPixelBudget) {
+    const auto decodeElsewhere = [&] {
         // What comes back is held here too.
-        const QSize wanted = withinBudget(shown.isValid() ? shown : box, decodedPixelBudget);
+        const QSize wanted = withinBudget(shown.isValid() ? shown : box, decodedByteBudget / 4);
         return elsewhere && wanted.isValid() ? elsewhere(path, wanted) : QImage();
-    }
+    };
+    if (!readable || !PictureHeader::decodesWithin(facts, shown, decodedByteBudget))
+        return decodeElsewhere();
     if (shown != full)
         reader.setScaledSize(shown);
-    return reader.read();
+    const QImage image = reader.read();
+    return image.isNull() ? decodeElsewhere() : image;
 }
 
 QImage FileImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)

@@ -14,24 +14,25 @@ class QQmlEngine;
 // bytes>". Qt Quick's own file loading turns a path into text and back (QFile) and so cannot
 // reach a name that is not UTF-8; this provider opens the path's exact bytes (not blocking on
 // a FIFO, regular files only) and decodes it at the requested size. A picture is decoded here
-// only where that holds at most `decodedPixelBudget` pixels: it is read at the size asked (a
-// PNG that is not interlaced, a JPEG of one sequential scan, SVG), or it is that small whole;
-// any other (a large interlaced PNG, progressive JPEG, BMP, TIFF, WebP, ICO, icns, GIF, or one
-// whose size its header does not tell) goes to `DecodeElsewhere`, the preview helper's child. Anything unreadable gives
-// an empty image, which Qt Quick reports as a failure. It keeps no state but that function, so it may run on Qt Quick's
-// image thread.
+// only where Qt's reader holds at most `decodedByteBudget` bytes for it (PictureHeader: what a
+// PNG's colour type, depth and interlacing, a JPEG's scale and frame, or another format whole
+// take); any other, one whose size its header does not tell, and one that this process fails
+// to decode go to `DecodeElsewhere`, the preview helper's child. Anything unreadable gives an
+// empty image, which Qt Quick reports as a failure. It keeps no state but that function, so it
+// may run on Qt Quick's image thread.
 class FileImageProvider : public QQuickImageProvider
 {
 public:
     static constexpr const char *providerID = "filebytes";
-    // The most pixels one picture decoded here may hold: 16 MiB at 4 bytes a pixel.
-    static constexpr qint64 decodedPixelBudget = qint64(2048) * 2048;
+    // The most bytes Qt's reader may hold for one picture decoded here, and the most a picture
+    // shown may take at 4 bytes a pixel.
+    static constexpr qint64 decodedByteBudget = qint64(16) << 20;
 
     // The picture of the file at `path` fitted into `box` pixels, decoded outside this
     // process; null when it cannot be. Called on the provider's thread, and may block it.
     using DecodeElsewhere = std::function<QImage(const QString &path, const QSize &box)>;
 
-    // Without `elsewhere`, a picture too large to decode here is not shown.
+    // Without `elsewhere`, a picture that is not decoded here is not shown.
     explicit FileImageProvider(DecodeElsewhere elsewhere = {});
 
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
