@@ -153,34 +153,6 @@ bool readStartTicks(int processFolderFd, pid_t pid, uint64_t &ticks)
     return readSmall(processFolderFd, name.c_str(), text) && processStartTicks(text, ticks);
 }
 
-bool processEffectiveUid(const std::string &statusText, uid_t &uid)
-{
-    size_t line = 0;
-    while (line < statusText.size()) {
-        size_t end = statusText.find('\n', line);
-        if (end == std::string::npos)
-            end = statusText.size();
-        const std::string_view text = std::string_view(statusText).substr(line, end - line);
-        if (text.starts_with("Uid:")) {
-            // Real, effective, saved, file system; separated by tabs.
-            size_t at = 4;
-            for (int index = 0; index < 2; ++index) {
-                const auto start = text.find_first_not_of(" \t", at);
-                if (start == std::string_view::npos)
-                    return false;
-                auto stop = text.find_first_of(" \t", start);
-                if (stop == std::string_view::npos)
-                    stop = text.size();
-                if (index == 1)
-                    return parseDecimal(text.substr(start, stop - start), uid);
-                at = stop;
-            }
-        }
-        line = end + 1;
-    }
-    return false;
-}
-
 std::optional<uid_t> userFromProcessName(pid_t pid)
 {
     const std::string path = "/proc/" + std::to_string(pid);
@@ -225,24 +197,30 @@ PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedA
     if (process.get() < 0)
         return PeerVerdict::gone;
 
-    // The process behind the id must be the one that connected: the same user, and, where
-    // the pidfd had to be opened by id (Linux before 6.5, where the id may have been reused
-    // since the connect), started before the accept's tick. This runs on the one accept
-    // thread for strangers too: neither read may cost more for a peer of many threads.
-    std::string status;
-    uint64_t startTicks = 0;
-    uid_t processUid = 0;
-    if (!readStartTicks(process.get(), identity->pid, startTicks) || !readSmall(process.get(), "status", status)
-        || !processEffectiveUid(status, processUid))
+    // This runs on the one accept thread for strangers too, so the namespace and the user are
+    // decided from what costs the same for every peer: the namespace link, the folder's owner
+    // (the kernel keeps a process's /proc folder owned by its effective uid, dumpable or not)
+    // and the leading thread's own stat. status is never read: it renders every supplementary
+    // group, and a user may hold 65,536 of them in a namespace of her own.
+    struct stat folder
+    { };
+    if (::fstat(process.get(), &folder) != 0)
         return PeerVerdict::gone;
-    if (processUid != identity->uid || (!pinnedBySocket && startTicks >= acceptedAtTicks))
-        return PeerVerdict::notThePeer;
-
     // A child namespace maps any of the user's subordinate uids; only this namespace's
     // accounts count as users.
     bool namespaceReadable = false;
     if (!sharesUserNamespace(process.get(), namespaceReadable))
         return namespaceReadable ? PeerVerdict::otherNamespace : PeerVerdict::gone;
+
+    // The process behind the id must be the one that connected: the same user, and, where
+    // the pidfd had to be opened by id (Linux before 6.5, where the id may have been reused
+    // since the connect), started before the accept's tick.
+    uint64_t startTicks = 0;
+    if (!readStartTicks(process.get(), identity->pid, startTicks))
+        return PeerVerdict::gone;
+    if (folder.st_uid != identity->uid || (!pinnedBySocket && startTicks >= acceptedAtTicks))
+        return PeerVerdict::notThePeer;
+
     if (!(policy.hasAccount ? policy.hasAccount(identity->uid) : hasUserAccount(identity->uid)))
         return PeerVerdict::noAccount;
 

@@ -64,8 +64,9 @@ uint64_t bootClockTicks();
 // opened from the id), and everything is read through the process's /proc folder opened
 // first. Where the pidfd had to be opened from the id, the id may have been reused before:
 // the process must have the SO_PEERCRED uid and have started strictly before the accept's
-// tick. The process must share the daemon's user namespace and its uid have an account. The
-// verdict is "gone" unless the same process is still alive after all reads.
+// tick. The process must share the daemon's user namespace and its uid have an account; both
+// are decided before anything whose length the peer chooses is read. The verdict is "gone"
+// unless the same process is still alive after all reads.
 // On admission `admitted`, when given, describes the process.
 PeerVerdict checkPeer(int socketFd, const PeerPolicy &policy, uint64_t acceptedAtTicks,
                       PeerProcess *admitted = nullptr);
@@ -84,5 +85,3 @@ bool processStartTicks(const std::string &statText, uint64_t &ticks);
 // process's stat at a cost that does not grow with its threads: the kernel sums the process's
 // stat over every thread. False when that file cannot be read, as once the process has ended.
 bool readStartTicks(int processFolderFd, pid_t pid, uint64_t &ticks);
-// The effective uid of a /proc/PID/status text ("Uid:" real, effective, saved, fs).
-bool processEffectiveUid(const std::string &statusText, uid_t &uid);

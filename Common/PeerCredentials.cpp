@@ -47,17 +47,20 @@ bool protectedStatus(const struct stat &info, uid_t owner, bool isTarget)
     return ownerOk && !(info.st_mode & (S_IWGRP | S_IWOTH));
 }
 
-// The names of `path` after `/`, last first, so that the next one is at the back.
+// The names of `path` after `/`, last first, so that the next one is at the back. A trailing
+// `/` counts as a last "." (what it names must be a folder).
 void pushComponents(std::vector<std::string> &pending, const std::string &path)
 {
     std::vector<std::string> names;
     size_t start = 0;
     while (start <= path.size()) {
         const size_t end = std::min(path.find('/', start), path.size());
-        if (end > start && path.compare(start, end - start, ".") != 0)
+        if (end > start)
             names.push_back(path.substr(start, end - start));
         start = end + 1;
     }
+    if (!names.empty() && path.back() == '/')
+        names.emplace_back(".");
     pending.insert(pending.end(), names.rbegin(), names.rend());
 }
 
@@ -76,14 +79,20 @@ bool isOwnedAndProtected(const std::string &path, uid_t owner)
     // may change (Debian's /lib -> usr/lib), and its target is judged the same way.
     std::vector<std::string> pending;
     pushComponents(pending, path);
-    std::string current;  // the folders reached so far, no link among them
-    uid_t currentUid = 0; // the owner of `current` ("/" is root's)
+    std::string current;         // the objects reached so far, no link among them
+    uid_t currentUid = 0;        // the owner of `current` ("/" is root's)
+    bool currentIsFolder = true; // nothing is looked up below a file
     int linksFollowed = 0;
     while (!pending.empty()) {
         const std::string name = std::move(pending.back());
         pending.pop_back();
+        if (!currentIsFolder)
+            return false;
+        if (name == ".")
+            continue;
         if (name == "..") {
-            // `current` holds no link, so its parent is what ".." names; it was judged.
+            // `current` holds no link, so its parent is what ".." names; every folder on the
+            // way down to it was judged.
             current.erase(current.empty() ? 0 : current.find_last_of('/'));
             if (::lstat(current.empty() ? "/" : current.c_str(), &info) != 0)
                 return false;
@@ -105,11 +114,15 @@ bool isOwnedAndProtected(const std::string &path, uid_t owner)
             pushComponents(pending, std::string(target, static_cast<size_t>(length)));
             continue;
         }
-        if (!protectedStatus(info, owner, pending.empty()))
+        if (!protectedStatus(info, owner, false))
             return false;
         current = next;
         currentUid = info.st_uid;
+        currentIsFolder = S_ISDIR(info.st_mode);
     }
-    // A path that comes down to "/" itself is root's.
-    return !current.empty() || owner == 0;
+    // What the path names, however the walk came to it (a last "..", a link to "."), is judged
+    // as the file itself. A path that comes down to "/" is root's.
+    if (current.empty())
+        return owner == 0;
+    return ::lstat(current.c_str(), &info) == 0 && protectedStatus(info, owner, true);
 }

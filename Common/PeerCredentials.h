@@ -31,5 +31,6 @@ std::optional<PeerIdentity> peerIdentity(int socketFd);
 // True when `path` is owned by `owner`, every folder above it by `owner` or root, and none is
 // writable by group or others. A link on the way is followed only where root owns it and it
 // sits in a folder of root's (as Debian's /lib -> usr/lib); its target is judged the same way.
-// A missing path fails.
+// What the path names is judged as the file however the walk reaches it (a last "..", a link
+// to "."). A missing path fails, and so does any name (or a trailing "/") after a non-folder.
 bool isOwnedAndProtected(const std::string &path, uid_t owner = 0);

@@ -3,17 +3,21 @@
 // How long the client's probe of each daemon takes while strangers flood its socket with
 // connect-and-close. Each daemon's test build runs as its process tests run it (an inherited
 // listening socket as deep as systemd's, its unit's confinement), serving this program as its
-// client. The strangers are two processes of another executable (as nobody when run as root),
-// each with THREADS threads (default 6000), two of which connect and close again as fast as
-// they can while the rest wait. Every stranger is refused, but only after the daemon's one
-// accept thread has looked at its process, and the client's connection waits behind them in
-// the socket's queue. Prints the median and the slowest of PROBES (default 10) probes, alone
-// and beside the flood: Indrova asked in a protocol version it does not speak (answered at
-// once), Sablewick asked for its capabilities. Last, the processor time one refusal takes on
-// the accept thread (checkPeer of a peer that runs another executable, here this process) for
-// a peer of one thread and of THREADS threads.
+// client. Two floods, each of two stranger processes of another executable (as nobody when run
+// as root), two threads of each connecting and closing again as fast as they can: strangers of
+// THREADS threads (default 6000) while the rest wait, then strangers in a user namespace of
+// their own holding 65,000 supplementary groups each (mapping them needs root, as newgidmap
+// has it for a user's subordinate range). Every stranger is refused, but only after the
+// daemon's one accept thread has looked at its process, and the client's connection waits
+// behind them in the socket's queue. Prints the median and the slowest of PROBES (default 10)
+// probes, alone and beside each flood: Indrova asked in a protocol version it does not speak
+// (answered at once), Sablewick asked for its capabilities. Last, the processor time one
+// refusal takes on the accept thread (checkPeer of a peer that runs another executable, here
+// this process) for a peer of one thread and of THREADS threads, and of a peer holding the
+// groups in its own namespace.
 
 #include "daemon/ChildDaemon.h"
+#include "daemon/ForeignPeer.h"
 #include "support/ProtectedFolder.h"
 
 #include "Common/Frames.h"
@@ -31,7 +35,9 @@
 #include <functional>
 #include <grp.h>
 #include <optional>
+#include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -53,6 +59,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int connectorsPerStranger = 2;
+// As long as the application waits for a connection and its reply (5 s + 5 s).
+constexpr auto probeDeadline = 10s;
 
 sockaddr_un addressOf(const std::string &path)
 {
@@ -105,28 +113,43 @@ int runStranger(const std::string &socketPath, int threads)
     return 0;
 }
 
-// A stranger process, running `program` (a copy of this one elsewhere) as nobody when root.
+// A stranger process, running `program` (a copy of this one elsewhere) as nobody when root;
+// `withGroups`: in a user namespace of its own, holding ForeignPeer::manyGroups groups.
 class Stranger
 {
 public:
-    Stranger(const std::string &program, const std::string &socketPath, int threads)
+    Stranger(const std::string &program, const std::string &socketPath, int threads, bool withGroups = false)
     {
         std::vector<std::string> arguments{program, "--stranger", socketPath, std::to_string(threads)};
         std::vector<char *> argv;
         for (std::string &argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
+        const std::vector<gid_t> groups = withGroups ? ForeignPeer::groupsToHold() : std::vector<gid_t>();
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0)
             return;
+        int mapped[2];
+        if (::pipe2(mapped, O_CLOEXEC) != 0) {
+            ::close(ends[0]);
+            ::close(ends[1]);
+            return;
+        }
         const bool asNobody = ::geteuid() == 0;
+        const uid_t uid = asNobody ? 65534 : ::geteuid();
         m_pid = ::fork();
         if (m_pid == 0) {
+            char go = 0;
             if (::dup2(ends[1], STDOUT_FILENO) != STDOUT_FILENO)
                 ::_exit(126);
             if (asNobody
                 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
                     || ::setresuid(65534, 65534, 65534) != 0))
+                ::_exit(126);
+            // The parent maps the namespace's ids, then the groups are taken.
+            if (withGroups
+                && (::unshare(CLONE_NEWUSER) != 0 || ::write(ends[1], "n", 1) != 1 || ::read(mapped[0], &go, 1) != 1
+                    || go != 'm' || ::setgroups(groups.size(), groups.data()) != 0))
                 ::_exit(126);
             // After the change of user, which clears it.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -134,8 +157,17 @@ public:
             ::_exit(127);
         }
         ::close(ends[1]);
+        ::close(mapped[0]);
         char byte = 0;
-        m_ready = m_pid > 0 && ::read(ends[0], &byte, 1) == 1;
+        bool told = m_pid > 0 && ::read(ends[0], &byte, 1) == 1;
+        if (told && withGroups) {
+            const std::string map = std::to_string(uid) + " " + std::to_string(uid) + " 1\n";
+            m_failure = byte == 'n' ? ForeignPeer::mapUserAndGroups(m_pid, map) : "the stranger did not start";
+            (void)!::write(mapped[1], m_failure.empty() ? "m" : "f", 1);
+            told = m_failure.empty() && ::read(ends[0], &byte, 1) == 1;
+        }
+        m_ready = told && byte == 'r';
+        ::close(mapped[1]);
         ::close(ends[0]);
     }
     ~Stranger()
@@ -149,10 +181,13 @@ public:
     Stranger &operator=(const Stranger &) = delete;
 
     bool ready() const { return m_ready; }
+    // Why the namespace could not be made; empty when it was, or none was asked for.
+    const std::string &failure() const { return m_failure; }
 
 private:
     pid_t m_pid = -1;
     bool m_ready = false;
+    std::string m_failure;
 };
 
 // --- the client's probes
@@ -161,7 +196,7 @@ using Probe = std::function<bool(int fd)>;
 
 bool indrovaProbe(int fd)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + probeDeadline;
     std::string payload;
     if (writeFrame(fd, encodeIndrovaRequest({2}), deadline) != FrameStatus::ok
         || readFrame(fd, payload, deadline) != FrameStatus::ok)
@@ -172,7 +207,7 @@ bool indrovaProbe(int fd)
 
 bool sablewickProbe(int fd)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + probeDeadline;
     std::string payload;
     return writeFrame(fd, SablewickWire::requestPayload(SablewickCall::move, {}, SablewickCapabilities::probeRequest()),
                       deadline)
@@ -207,10 +242,10 @@ Figures probeTimes(const std::string &socketPath, const Probe &probe, int probes
     std::vector<double> times;
     Figures figures;
     for (int i = 0; i < probes; ++i) {
-        if (const auto time = timedProbe(socketPath, probe))
-            times.push_back(*time);
-        else
-            ++figures.failed;
+        // One without a reply counts as the whole deadline.
+        const auto time = timedProbe(socketPath, probe);
+        times.push_back(time.value_or(std::chrono::duration<double, std::milli>(probeDeadline).count()));
+        figures.failed += time ? 0 : 1;
         std::this_thread::sleep_for(50ms);
     }
     std::sort(times.begin(), times.end());
@@ -242,6 +277,30 @@ struct Daemon
     Probe probe;
 };
 
+void print(const char *name, const char *beside, const Figures &figures)
+{
+    std::printf("%-10s %-44s median %8.2f ms  slowest %8.2f ms", name, beside, figures.median, figures.slowest);
+    if (figures.failed)
+        std::printf("  (%d without a reply within %lld s, counted as that)", figures.failed,
+                    static_cast<long long>(probeDeadline.count()));
+    std::printf("\n");
+}
+
+// The probes beside two strangers, or nothing (and why) when they did not start.
+std::optional<Figures> probesBeside(const std::string &socketPath, const Probe &probe, int probes,
+                                    const std::string &stranger, int threads, bool withGroups)
+{
+    const Stranger first(stranger, socketPath, threads, withGroups);
+    const Stranger second(stranger, socketPath, threads, withGroups);
+    if (!first.ready() || !second.ready()) {
+        const std::string why = !first.failure().empty() ? first.failure() : second.failure();
+        std::printf("           the strangers did not start%s%s\n", why.empty() ? "" : ": ", why.c_str());
+        return std::nullopt;
+    }
+    std::this_thread::sleep_for(1s);
+    return probeTimes(socketPath, probe, probes);
+}
+
 void measure(const Daemon &daemon, const std::string &folder, const std::string &stranger, int threads, int probes)
 {
     const std::string socketPath = folder + "/" + daemon.name + ".sock";
@@ -251,23 +310,16 @@ void measure(const Daemon &daemon, const std::string &folder, const std::string 
         std::fprintf(stderr, "%s does not answer\n", daemon.name);
         std::exit(1);
     }
-    const Figures alone = probeTimes(socketPath, daemon.probe, probes);
-    Figures flooded;
-    {
-        const Stranger first(stranger, socketPath, threads);
-        const Stranger second(stranger, socketPath, threads);
-        if (!first.ready() || !second.ready()) {
-            std::fprintf(stderr, "the strangers did not start\n");
-            std::exit(1);
-        }
-        std::this_thread::sleep_for(1s);
-        flooded = probeTimes(socketPath, daemon.probe, probes);
-    }
+    print(daemon.name, "alone", probeTimes(socketPath, daemon.probe, probes));
+    const std::string ofThreads = "beside strangers of " + std::to_string(threads) + " threads";
+    if (const auto figures = probesBeside(socketPath, daemon.probe, probes, stranger, threads, false))
+        print(daemon.name, ofThreads.c_str(), *figures);
+    else
+        std::exit(1);
+    const std::string ofGroups = "beside strangers of " + std::to_string(ForeignPeer::manyGroups) + " groups, own ns";
+    if (const auto figures = probesBeside(socketPath, daemon.probe, probes, stranger, connectorsPerStranger + 1, true))
+        print(daemon.name, ofGroups.c_str(), *figures);
     ::close(listening);
-    std::printf("%-10s alone: median %8.2f ms  slowest %8.2f ms    beside the flood: median %8.2f ms  slowest %8.2f "
-                "ms%s\n",
-                daemon.name, alone.median, alone.slowest, flooded.median, flooded.slowest,
-                alone.failed + flooded.failed ? "  (some probes failed)" : "");
 }
 
 double threadCpuMicroseconds()
@@ -279,20 +331,45 @@ double threadCpuMicroseconds()
 
 // The mean processor time (this thread's, the kernel's work for it included) of checkPeer
 // refusing this process, in microseconds.
+double refusalMicroseconds(int serverFd, int rounds = 2000)
+{
+    const PeerPolicy another{"/usr/bin/true", 0};
+    const double started = threadCpuMicroseconds();
+    for (int i = 0; i < rounds; ++i)
+        (void)checkPeer(serverFd, another, bootClockTicks() + 1);
+    return (threadCpuMicroseconds() - started) / rounds;
+}
+
 double refusalMicroseconds()
 {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return 0;
-    const PeerPolicy another{"/usr/bin/true", 0};
-    constexpr int rounds = 2000;
-    const double started = threadCpuMicroseconds();
-    for (int i = 0; i < rounds; ++i)
-        (void)checkPeer(ends[0], another, bootClockTicks() + 1);
-    const double total = threadCpuMicroseconds() - started;
+    const double mean = refusalMicroseconds(ends[0]);
     ::close(ends[0]);
     ::close(ends[1]);
-    return total / rounds;
+    return mean;
+}
+
+// One refusal of a peer that holds ForeignPeer::manyGroups groups in a namespace of its own.
+void measureRefusalOfGroups(const std::string &folder)
+{
+    const std::string path = folder + "/groups.sock";
+    const int listening = listenAt(path);
+    const ForeignPeer peer(ForeignPeer::Kind::ownUserNamespaceWithGroups, path, 1);
+    pollfd waiting{listening, POLLIN, 0};
+    const int server = peer.failure().empty() && ::poll(&waiting, 1, 20000) == 1
+                           ? ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC)
+                           : -1;
+    if (server >= 0)
+        std::printf("one refusal: %.1f us for a peer of %d groups in its own namespace\n",
+                    refusalMicroseconds(server, 200), ForeignPeer::manyGroups);
+    else
+        std::printf("one refusal of a peer of %d groups: not measured (%s)\n", ForeignPeer::manyGroups,
+                    peer.failure().empty() ? "it did not connect" : peer.failure().c_str());
+    if (server >= 0)
+        ::close(server);
+    ::close(listening);
 }
 
 void measureRefusal(int threads)
@@ -320,6 +397,7 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--stranger") == 0)
         return runStranger(argv[2], std::atoi(argv[3]));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The daemons admit this program as their client only from a protected place.
     if (const auto status = ProtectedFolder::rerunFromProtectedCopy(argv))
         return *status;
@@ -348,8 +426,9 @@ int main(int argc, char **argv)
     std::filesystem::create_directories(folder + "/Applications", error);
     ::mkdir(records.c_str(), 0700);
 
-    std::printf("client probes, alone and beside two strangers of %d threads each (%d connecting), %d probes\n",
-                threads, connectorsPerStranger, probes);
+    std::printf("client probes, alone and beside two strangers at a time (%d threads of each connecting), %d "
+                "probes\n",
+                connectorsPerStranger, probes);
     const Daemon daemons[] = {
         {"Indrova",
          INDROVA_TESTABLE,
@@ -367,5 +446,6 @@ int main(int argc, char **argv)
     for (const Daemon &daemon : daemons)
         measure(daemon, folder, stranger, threads, probes);
     measureRefusal(threads);
+    measureRefusalOfGroups(folder);
     return 0;
 }

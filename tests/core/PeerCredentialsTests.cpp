@@ -76,18 +76,33 @@ TEST(PeerCredentials, OwnedAndProtectedChecksTheFileAndEveryFolderAbove)
     const std::string inOpenFolder = openFolder + "/client";
     std::ofstream(inOpenFolder) << "x";
     ::chmod(inOpenFolder.c_str(), 0755);
+    const std::string inner = scratch.path() + "/inner";
+    std::filesystem::create_directory(inner);
+    ::chmod(inner.c_str(), 0755);
 
     for (const Case &check :
          {Case{"protected file", mine, true}, Case{"group-writable file", groupWritable, false},
           Case{"world-writable file", worldWritable, false}, // Followed only where root made it.
           Case{"link", link, ::geteuid() == 0}, Case{"in a world-writable folder", inOpenFolder, false},
           Case{"missing", scratch.path() + "/missing", false}, Case{"relative", "client", false},
-          Case{"empty", "", false}}) {
+          Case{"empty", "", false},
+          // Nothing lies below a file: a name, "/", "/." or "/.." after it fails as stat's ENOTDIR.
+          Case{"a file followed by /", mine + "/", false}, Case{"a file followed by /.", mine + "/.", false},
+          Case{"a file followed by /..", mine + "/..", false},
+          Case{"a file followed by /../ and itself", mine + "/../client", false},
+          Case{"a folder followed by /", scratch.path() + "/", true},
+          Case{"a folder followed by /.", scratch.path() + "/.", true},
+          Case{"back through ..", inner + "/../client", true},
+          Case{"back through a world-writable folder", openFolder + "/../client", false}}) {
         EXPECT_EQ(isOwnedAndProtected(check.path, ::getuid()), check.expected) << check.name;
     }
     const uid_t someoneElse = ::getuid() == 12345 ? 12346 : 12345;
     EXPECT_FALSE(isOwnedAndProtected(mine, someoneElse)) << "the file must be the owner's";
     EXPECT_FALSE(isOwnedAndProtected("/tmp", 0)) << "world-writable, sticky or not";
+    if (isOwnedAndProtected("/etc/passwd", 0)) {
+        for (const char *below : {"/etc/passwd/", "/etc/passwd/.", "/etc/passwd/..", "/etc/passwd/../passwd"})
+            EXPECT_FALSE(isOwnedAndProtected(below, 0)) << below;
+    }
 }
 
 TEST(PeerCredentials, RootOwnedFoldersAboveAnotherOwnersFileAreTrusted)
@@ -167,6 +182,11 @@ TEST(PeerCredentials, ALinkIsFollowedOnlyWhereOnlyRootCouldHaveMadeIt)
     link("open/lib", "../usr/lib");
     folder("home", 0755, 12345);
     link("home/lib", "../usr/lib");
+    folder("home/roots", 0755);
+    folder("usr/lib/units/theirs-folder", 0755, 12345);
+    link("usr/lib/units/here", ".");
+    link("usr/lib/units/up", "..");
+    link("usr/lib/units/file-as-folder", "a.service/");
     link("loop-a", "loop-b");
     link("loop-b", "loop-a");
     link("dangling", "usr/nothing");
@@ -191,6 +211,18 @@ TEST(PeerCredentials, ALinkIsFollowedOnlyWhereOnlyRootCouldHaveMadeIt)
              Case{"in a sticky world-writable folder", root + "/open/lib/units/a.service", 0, false},
              Case{"directly, another owner's file", theirs, 12345, true},
              Case{"root's link in a folder its owner may change", root + "/home/lib/units/theirs", 12345, false},
+             // ".." takes the owner of the folder it reaches: the link beside is still in a
+             // folder its owner may change.
+             Case{"the same link reached back through ..", root + "/home/roots/../lib/units/theirs", 12345, false},
+             // What a last ".." or a link to "." or ".." reaches is judged as the file itself.
+             Case{"a last .. reaching root's folder", root + "/usr/lib/units/theirs-folder/..", 12345, false},
+             Case{"a last .. reaching the owner's folder", root + "/home/roots/..", 12345, true},
+             Case{"a link to . in root's folder", root + "/usr/lib/units/here", 12345, false},
+             Case{"a link to .. in root's folder", root + "/usr/lib/units/up", 12345, false},
+             Case{"a link to . for root", root + "/usr/lib/units/here", 0, true},
+             Case{"a link to .. for root", root + "/usr/lib/units/up/units/a.service", 0, true},
+             Case{"a link to a file as a folder", root + "/usr/lib/units/file-as-folder", 0, false},
+             Case{"a link to a file followed by /", root + "/alias.service/", 0, false},
              Case{"a loop", root + "/loop-a", 0, false},
              Case{"a dangling link", root + "/dangling", 0, false},
          })

@@ -11,6 +11,7 @@
 #include "Common/IndrovaWire.h"
 #include "Indrova/HelperListener.h"
 #include "Common/PeerAdmission.h"
+#include "Common/PeerCredentials.h"
 
 #include <gtest/gtest.h>
 
@@ -735,6 +736,31 @@ TEST_F(HelperListenerTest, PeersFromAnotherUserNamespaceAreClosedAndCrowdOutNoOn
     expectReadAnswered(4343);
 }
 
+// A peer of another namespace is told apart before anything whose length it chooses is read:
+// with as many supplementary groups as the kernel allows, its status runs to hundreds of
+// kilobytes (past what a /proc read here takes), and rendering it cost the one accept thread
+// as much as a thousand refusals.
+TEST_F(HelperListenerTest, APeerOfAnotherNamespaceIsRefusedBeforeItsGroupsAreRead)
+{
+    const auto [listener, address] = abstractListener("corvane-groups-test");
+    ForeignPeer peer(ForeignPeer::Kind::ownUserNamespaceWithGroups, address, 1);
+    if (!peer.failure().empty())
+        GTEST_SKIP() << "no user namespace with a range of groups can be made here: " << peer.failure();
+    Fd server = acceptSoon(listener);
+    ASSERT_GE(server.get(), 0);
+    const auto identity = peerIdentity(server.get());
+    ASSERT_TRUE(identity);
+    std::ifstream status("/proc/" + std::to_string(identity->pid) + "/status");
+    const std::string text((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
+    ASSERT_GT(text.size(), 65536u) << "the peer holds its groups";
+
+    EXPECT_EQ(checkPeer(server.get(), self, afterNow()), PeerVerdict::otherNamespace);
+    HelperListener taking(gate, counted.lifetime, environment(), self, timing, slots);
+    EXPECT_FALSE(taking.acceptConnection(server.release()));
+    EXPECT_TRUE(peer.allClosedWithoutReply());
+    EXPECT_EQ(counted.protects, 0);
+}
+
 // A peer whose leading thread has ended while its other threads still run (a zombie leader,
 // which keeps its id and start time) is refused as gone, however it is pinned.
 TEST_F(HelperListenerTest, APeerWhoseLeadingThreadEndedIsGone)
@@ -809,7 +835,7 @@ TEST_F(HelperListenerTest, AUidWithoutAnAccountIsClosed)
     EXPECT_EQ(counted.protects, 0);
 }
 
-TEST(PeerProcessText, StartTimeAndUidAreReadFromTheirFields)
+TEST(PeerProcessText, StartTimeIsReadFromItsField)
 {
     struct Case
     {
@@ -828,11 +854,6 @@ TEST(PeerProcessText, StartTimeAndUidAreReadFromTheirFields)
             EXPECT_EQ(ticks, c.ticks) << c.stat;
         }
     }
-    uid_t uid = 0;
-    EXPECT_TRUE(processEffectiveUid("Name:\tx\nUid:\t1000\t0\t0\t0\nGid:\t1\n", uid));
-    EXPECT_EQ(uid, 0u) << "the effective uid, not the real one";
-    EXPECT_FALSE(processEffectiveUid("Name:\tx\nGid:\t1\n", uid));
-    EXPECT_FALSE(processEffectiveUid("Uid:\t1000\n", uid));
 }
 
 // The start time is read from the leading thread's own stat, never from the process's, which
