@@ -214,8 +214,10 @@ TEST(TreeRemover, RemovesFilesLinksAndFoldersWithoutFollowingLinks)
     EXPECT_EQ(readWholeFile(place("outside/keep.txt")), "keep");
 
     const TreeRemover::Result missing = place.remove("tree");
-    ASSERT_EQ(missing.failures.size(), 1u);
-    EXPECT_EQ(missing.failures[0], (TreeRemover::Failure{Kind::failed, ENOENT, QString::fromStdString(place("tree"))}));
+    EXPECT_EQ(missing.failureCount, 1);
+    ASSERT_TRUE(missing.firstFailure);
+    EXPECT_EQ(*missing.firstFailure,
+              (TreeRemover::Failure{Kind::failed, ENOENT, QString::fromStdString(place("tree"))}));
 }
 
 TEST(TreeRemover, ProgressCountsEachRemovalInOrder)
@@ -268,8 +270,9 @@ TEST(TreeRemover, AFailingFolderStopsOrIsPassedOver)
         const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
         const std::string other = busy == place("tree/first") ? place("tree/second") : place("tree/first");
 
-        ASSERT_EQ(result.failures.size(), 1u);
-        EXPECT_EQ(result.failures[0], (TreeRemoval::Failure{TreeRemoval::Failure::Kind::changed, ESTALE, busy}));
+        EXPECT_EQ(result.failureCount, 1);
+        ASSERT_TRUE(result.firstFailure);
+        EXPECT_EQ(*result.firstFailure, (TreeRemoval::Failure{TreeRemoval::Failure::Kind::changed, ESTALE, busy}));
         EXPECT_EQ(folderEntries(busy), (std::vector<std::string>{"keep"}));
         EXPECT_EQ(folderEntries(place("gone")), (std::vector<std::string>{"f"}));
         EXPECT_TRUE(exists(place("tree")));
@@ -370,8 +373,9 @@ TEST(TreeRemover, AnEntryThatKeepsFailingEndsTheRemovalWithItsFailure)
     };
     const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
     EXPECT_EQ(swaps, 1);
-    EXPECT_EQ(result.failures,
-              (std::vector<TreeRemoval::Failure>{{TreeRemoval::Failure::Kind::changed, ESTALE, place("tree/inner")}}));
+    EXPECT_EQ(result.failureCount, 1);
+    EXPECT_EQ(result.firstFailure,
+              (TreeRemoval::Failure{TreeRemoval::Failure::Kind::changed, ESTALE, place("tree/inner")}));
     EXPECT_EQ(result.removedCount, files);
     EXPECT_EQ(folderEntries(place("tree")), (std::vector<std::string>{"inner"}));
     EXPECT_EQ(folderEntries(place("away0")), (std::vector<std::string>{"mine"}));
@@ -394,17 +398,19 @@ TEST(TreeRemover, ASwappedFolderIsChangedAndNotEntered)
         return TreeRemover::removeEntry(place.fd, "tree", before, QString::fromStdString(place("tree")));
     };
     TreeRemover::Result result = removeSeen();
-    ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.failures[0].kind, Kind::changed);
+    EXPECT_EQ(result.failureCount, 1);
+    ASSERT_TRUE(result.firstFailure);
+    EXPECT_EQ(result.firstFailure->kind, Kind::changed);
     EXPECT_EQ(result.removedCount, 0);
     EXPECT_TRUE(exists(place("tree/keep")));
 
     ASSERT_EQ(::rename(place("tree").c_str(), place("elsewhere").c_str()), 0);
     ASSERT_EQ(::symlink(place("elsewhere").c_str(), place("tree").c_str()), 0);
     result = removeSeen();
-    ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.failures[0].kind, Kind::changed);
-    EXPECT_EQ(result.failures[0].path, QString::fromStdString(place("tree")));
+    EXPECT_EQ(result.failureCount, 1);
+    ASSERT_TRUE(result.firstFailure);
+    EXPECT_EQ(result.firstFailure->kind, Kind::changed);
+    EXPECT_EQ(result.firstFailure->path, QString::fromStdString(place("tree")));
     EXPECT_TRUE(exists(place("elsewhere/keep")));
 }
 
@@ -430,9 +436,10 @@ TEST(TreeRemover, AFolderSwappedBetweenItsStatusReadAndItsOpenStays)
     };
     const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
     EXPECT_EQ(swaps, 1);
-    ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.failures[0].kind, TreeRemoval::Failure::Kind::changed);
-    EXPECT_EQ(result.failures[0].path, place("tree/inner"));
+    EXPECT_EQ(result.failureCount, 1);
+    ASSERT_TRUE(result.firstFailure);
+    EXPECT_EQ(result.firstFailure->kind, TreeRemoval::Failure::Kind::changed);
+    EXPECT_EQ(result.firstFailure->path, place("tree/inner"));
     EXPECT_TRUE(exists(place("tree/inner/keep")));
     EXPECT_TRUE(exists(place("gone/mine")));
 }
@@ -460,8 +467,9 @@ TEST(TreeRemover, AFolderThatKeepsRefillingEndsAsNotEmpty)
         return false;
     };
     const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
-    EXPECT_EQ(result.failures,
-              (std::vector<TreeRemoval::Failure>{{TreeRemoval::Failure::Kind::failed, ENOTEMPTY, place("tree")}}));
+    EXPECT_EQ(result.failureCount, 1);
+    EXPECT_EQ(result.firstFailure,
+              (TreeRemoval::Failure{TreeRemoval::Failure::Kind::failed, ENOTEMPTY, place("tree")}));
     EXPECT_GT(refills, 1);
     EXPECT_LT(refills, mostRefills);
     EXPECT_EQ(result.removedCount, 5 + refills - 1);
@@ -493,8 +501,9 @@ TEST(TreeRemover, CancellationStopsBeforeTheNextEntry)
 
         const TreeRemover::Result result = place.remove("tree", options);
         EXPECT_EQ(result.removedCount, c.cancelAt);
-        ASSERT_EQ(result.failures.size(), 1u);
-        EXPECT_EQ(result.failures[0],
+        EXPECT_EQ(result.failureCount, 1);
+        ASSERT_TRUE(result.firstFailure);
+        EXPECT_EQ(*result.firstFailure,
                   (TreeRemover::Failure{Kind::cancelled, ECANCELED, QString::fromStdString(place("tree"))}));
         EXPECT_EQ(folderEntries(place("tree")).size(), size_t(c.files - c.cancelAt));
     }
@@ -567,9 +576,10 @@ TEST(TreeRemover, ASubtreeMovedAwayIsNotFollowedUpward)
         }
     };
     const TreeRemover::Result result = place.remove("tree", options);
-    ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.failures[0].kind, Kind::changed);
-    EXPECT_EQ(result.failures[0].path, QString::fromStdString(place("tree/l0/l1")));
+    EXPECT_EQ(result.failureCount, 1);
+    ASSERT_TRUE(result.firstFailure);
+    EXPECT_EQ(result.firstFailure->kind, Kind::changed);
+    EXPECT_EQ(result.firstFailure->path, QString::fromStdString(place("tree/l0/l1")));
     // Emptied where it went, then left there with the new parent's other content.
     EXPECT_EQ(folderEntries(place("newhome")), (std::vector<std::string>{"keep", "moved"}));
     EXPECT_TRUE(folderEntries(place("newhome/moved")).empty());
@@ -643,9 +653,9 @@ TEST(TreeRemover, AMountInsideIsNotEnteredWhenStayingOnTheFileSystem)
         const int fd = openFolder(place.scratch.path());
         const TreeRemoval::Result result = TreeRemoval::removeEntry(fd, "tree", place("tree"), options);
         ::close(fd);
-        const bool refusedAtTheMount = result.failures.size() == 1
-                                       && result.failures[0].kind == TreeRemoval::Failure::Kind::changed
-                                       && result.failures[0].path == place("tree/inner/mounted");
+        const bool refusedAtTheMount = result.failureCount == 1
+                                       && result.firstFailure->kind == TreeRemoval::Failure::Kind::changed
+                                       && result.firstFailure->path == place("tree/inner/mounted");
         const bool keptBeyond = exists(place("tree/inner/mounted/kept"));
         const bool restWent = !exists(place("tree/inner/beside"));
         ::umount2(place("tree/inner/mounted").c_str(), MNT_DETACH);
