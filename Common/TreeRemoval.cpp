@@ -109,10 +109,10 @@ struct HeldBatch
 };
 
 // A failure's path: the first levels' names up to this many bytes, the last open levels' up to
-// the rest.
+// the rest, and this between them for the levels left out.
 constexpr size_t headBytes = 1024;
-constexpr size_t tailBytes = maximumFailurePathBytes - headBytes - 8;
 constexpr std::string_view leftOut = "/\u2026";
+constexpr size_t tailBytes = maximumFailurePathBytes - headBytes - leftOut.size();
 
 class Walk
 {
