@@ -68,7 +68,9 @@ TreeRemoval::Options daemonOptions()
     TreeRemoval::Options options;
     options.continueOnError = true;
     options.stayOnFileSystem = true;
-    options.grantOwnerRights = ::geteuid() != 0;
+    // As root runs it, needing none (run as another user, the failing shape must not give
+    // itself the rights it lacks).
+    options.grantOwnerRights = false;
     return options;
 }
 
