@@ -11,9 +11,10 @@
 // at once whatever the depth: a folder whose descriptor was let go is opened again through
 // ".." of its child and must be the one recorded (device and inode), so a subtree moved away
 // meanwhile is not followed into its new surroundings; its child's name in it, when no longer
-// known, is found again by the child's identity. Per level the walk keeps only that identity,
-// where the parent's reading goes on and how the folder's own reading went (32 bytes); names
-// are kept for the open levels and the first kilobyte of the path only. A folder is read and
+// known, is found again by the child's identity (a child renamed meanwhile stays, as a
+// failure). Per level the walk keeps only that identity, a hash of the name, where the
+// parent's reading goes on and how the folder's own reading went (32 bytes); names are kept
+// for the open levels and the first kilobyte of the path only. A folder is read and
 // emptied a batch of names at a time, and only the folder being emptied and a few above it
 // hold a batch, so the walk's memory stays within a few hundred kilobytes however wide the
 // tree, and grows by those 32 bytes a level with its depth (some 3 MB at 100,000 levels). Of
