@@ -4,14 +4,17 @@
 #include <sys/syscall.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace TreeRemoval {
 
@@ -34,6 +37,11 @@ constexpr int maximumReadings = 64;
 bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+uint32_t hashOf(std::string_view name)
+{
+    return static_cast<uint32_t>(std::hash<std::string_view>{}(name));
 }
 
 int openBeneath(int dirFd, const std::string &name, bool sameFileSystem, int flags)
@@ -69,95 +77,138 @@ struct Batch
     off_t end = 0;
 };
 
-// One folder on the way down: its descriptor (-1 while let go), identity, name in its parent
-// and where its reading stands. Nothing here grows with the width: paths are put together only
-// for a failure, and at most `maximumHeldBatches` folders hold a batch.
-struct Folder
+// One folder on the way down, as climbing back needs it: its identity (to know it again
+// through ".." of its child, and to find its own entry in its parent), where its parent's
+// reading goes on after that entry, and how its own reading went. Names, descriptors and
+// batches are kept apart, for a few levels only.
+struct Level
 {
-    int fd = -1;
-    dev_t device = 0;
     ino_t inode = 0;
-    std::string name;
-    off_t position = 0;      // where the descriptor's reading goes on when `reposition`
-    bool reposition = false; // the descriptor does not stand there (new, or read on past it)
-    Batch held;              // the rest of its batch while a folder inside is emptied
-    bool read = false;       // read to its end, or cannot be read
-    int readings = 1;
+    dev_t device = 0;
+    off_t after = 0;       // the parent's reading position right after this folder's entry
+    uint32_t nameHash = 0; // of its name there, to tell it renamed
+    uint8_t readings = 1;
     bool removedInReading = false;
     bool incomplete = false; // something inside stays
 };
+static_assert(sizeof(Level) <= 32, "a few dozen bytes a level");
+
+// An open level's descriptor, and its name in its parent while that is known.
+struct OpenLevel
+{
+    int fd = -1;
+    bool named = false;
+    std::string name;
+};
+
+// The rest of a level's batch, kept while a folder inside it is emptied.
+struct HeldBatch
+{
+    size_t level = 0;
+    Batch batch;
+};
+
+// A failure's path: the first levels' names up to this many bytes, the last open levels' up to
+// the rest, and this between them for the levels left out.
+constexpr size_t headBytes = 1024;
+constexpr std::string_view leftOut = "/\u2026";
+constexpr size_t tailBytes = maximumFailurePathBytes - headBytes - leftOut.size();
 
 class Walk
 {
 public:
-    Walk(int parentFd, const std::string &path, const Options &options)
-        : m_parentFd(parentFd), m_path(path), m_options(options)
+    Walk(int parentFd, const std::string &name, const std::string &path, const Options &options)
+        : m_parentFd(parentFd), m_name(name), m_path(path), m_options(options)
     { }
     ~Walk()
     {
-        for (size_t index = m_firstOpen; index < m_stack.size(); ++index)
-            closeFolder(m_stack[index]);
+        for (OpenLevel &open : m_open) {
+            if (open.fd >= 0)
+                ::close(open.fd);
+        }
     }
     Walk(const Walk &) = delete;
     Walk &operator=(const Walk &) = delete;
 
-    Result run(const std::string &name, const struct stat &seen)
+    Result run(const struct stat &seen)
     {
         if (!S_ISDIR(seen.st_mode)) {
-            if (::unlinkat(m_parentFd, name.c_str(), 0) == 0)
+            if (::unlinkat(m_parentFd, m_name.c_str(), 0) == 0)
                 removedOne();
             else
                 fail(Failure::Kind::failed, errno, m_path);
             return std::move(m_result);
         }
         m_batch.bytes = std::make_unique_for_overwrite<char[]>(listingBytes);
-        if (!descend(m_parentFd, name, seen))
+        if (!descend(m_parentFd, m_name, seen))
             return std::move(m_result);
-        while (!m_stack.empty() && !m_stopped)
+        while (!m_levels.empty() && !m_stopped)
             step();
         return std::move(m_result);
     }
 
 private:
+    size_t top() const { return m_levels.size() - 1; }
+    OpenLevel &open(size_t level) { return m_open[level % maximumOpenFolders]; }
+    const OpenLevel &open(size_t level) const { return m_open[level % maximumOpenFolders]; }
+    bool isOpen(size_t level) const { return level >= m_firstOpen && level < m_levels.size(); }
+
     void step()
     {
         // Asked on every step, down and up: a long chain is climbed back one folder a step, and
         // a long folder read and emptied one entry a step.
-        if (m_options.cancelled && m_options.cancelled()) {
-            fail(Failure::Kind::cancelled, ECANCELED, pathOf(m_stack.size()));
-            m_stopped = true;
+        if (isCancelled())
+            return;
+        if (const dirent64 *entry = nextEntry()) {
+            removeChild(entry->d_name);
             return;
         }
-        Folder &folder = m_stack.back();
-        if (const dirent64 *entry = nextEntry(folder)) {
-            removeChild(folder, entry->d_name);
-            return;
-        }
-        if (folder.read)
+        if (m_read)
             ascend();
         else
-            readMore(folder);
+            readMore();
     }
 
-    // The path of the folder at `depth` (1 the entry itself), or of the entry `child` in it.
-    std::string pathOf(size_t depth, const std::string &child = {}) const
+    bool isCancelled()
+    {
+        if (!m_options.cancelled || !m_options.cancelled())
+            return false;
+        failAt(Failure::Kind::cancelled, ECANCELED, top());
+        m_stopped = true;
+        return true;
+    }
+
+    // The path of the level `level` (0 the entry itself), or of the entry `child` in it: the
+    // first levels' names, then those of the open levels above it that are known, "…" for any
+    // left out between them.
+    std::string pathOf(size_t level, std::string_view child = {}) const
     {
         std::string path = m_path;
-        for (size_t index = 1; index < depth && index < m_stack.size(); ++index)
-            path += '/' + m_stack[index].name;
+        const size_t head = std::min(m_headEnds.size(), level);
+        path.append(m_head, 0, head == 0 ? 0 : m_headEnds[head - 1]);
+        size_t from = level + 1;
+        for (size_t bytes = 0; from > head + 1 && isOpen(from - 1) && open(from - 1).named; --from) {
+            bytes += open(from - 1).name.size() + 1;
+            if (bytes > tailBytes)
+                break;
+        }
+        if (from > head + 1)
+            path += leftOut;
+        for (size_t index = from; index <= level; ++index)
+            path.append(1, '/').append(open(index).name);
         if (!child.empty())
-            path += '/' + child;
+            path.append(1, '/').append(child);
         return path;
     }
 
     // The next entry of the batch (the top folder's) that is still to be removed; null once
     // the batch is spent.
-    const dirent64 *nextEntry(Folder &folder)
+    const dirent64 *nextEntry()
     {
         while (m_batch.next < m_batch.used) {
             const auto *entry = reinterpret_cast<const dirent64 *>(m_batch.bytes.get() + m_batch.next);
             m_batch.next += entry->d_reclen;
-            folder.position = entry->d_off;
+            m_position = entry->d_off;
             const std::string_view name(entry->d_name);
             if (name != "." && name != "..")
                 return entry;
@@ -166,25 +217,26 @@ private:
     }
 
     // Reads the top folder's next batch of names, from where its reading stands.
-    void readMore(Folder &folder)
+    void readMore()
     {
         m_batch.next = m_batch.used = 0;
-        if (folder.reposition) {
-            if (::lseek(folder.fd, folder.position, SEEK_SET) < 0) {
-                folder.read = true;
-                fail(Failure::Kind::failed, errno, pathOf(m_stack.size()));
+        const int fd = open(top()).fd;
+        if (m_reposition) {
+            if (::lseek(fd, m_position, SEEK_SET) < 0) {
+                m_read = true;
+                failAt(Failure::Kind::failed, errno, top());
                 return;
             }
-            folder.reposition = false;
+            m_reposition = false;
         }
-        const ssize_t got = ::getdents64(folder.fd, m_batch.bytes.get(), listingBytes);
+        const ssize_t got = ::getdents64(fd, m_batch.bytes.get(), listingBytes);
         if (got < 0) {
-            folder.read = true;
-            fail(Failure::Kind::failed, errno, pathOf(m_stack.size()));
+            m_read = true;
+            failAt(Failure::Kind::failed, errno, top());
             return;
         }
         m_batch.used = static_cast<size_t>(got);
-        folder.read = got == 0;
+        m_read = got == 0;
         for (size_t at = 0; at < m_batch.used;) {
             const auto *entry = reinterpret_cast<const dirent64 *>(m_batch.bytes.get() + at);
             m_batch.end = entry->d_off;
@@ -194,12 +246,10 @@ private:
 
     // The top folder's reading is left for a folder inside: the rest of its batch stays with it
     // while there is room, else it is read again from after the entry left at.
-    void setAside(Folder &folder)
+    void setAside()
     {
-        if (m_batch.next < m_batch.used && m_held < maximumHeldBatches) {
-            folder.held = std::move(m_batch);
-            folder.position = folder.held.end;
-            ++m_held;
+        if (m_batch.next < m_batch.used && m_held.size() < maximumHeldBatches) {
+            m_held.push_back({top(), std::move(m_batch)});
             m_batch = Batch{};
             if (!m_spare.empty()) {
                 m_batch.bytes = std::move(m_spare.back());
@@ -207,46 +257,50 @@ private:
             } else {
                 m_batch.bytes = std::make_unique_for_overwrite<char[]>(listingBytes);
             }
-        } else if (m_batch.next < m_batch.used) {
-            folder.reposition = true;
         }
         m_batch.next = m_batch.used = 0;
     }
 
-    // The folder back on top takes up the rest of its batch, where it kept one.
-    void takeUp(Folder &folder)
+    // The folder back on top goes on reading after the entry of `finished`, taking up the
+    // rest of its batch where it kept one.
+    void takeUp(const Level &finished)
     {
-        if (folder.held.bytes) {
+        m_read = false;
+        m_reposition = true;
+        m_position = finished.after;
+        m_batch.next = m_batch.used = 0;
+        const auto held = std::find_if(m_held.begin(), m_held.end(),
+                                       [level = top()](const HeldBatch &h) { return h.level == level; });
+        if (held != m_held.end()) {
             m_spare.push_back(std::move(m_batch.bytes));
-            m_batch = std::move(folder.held);
-            folder.held = Batch{};
-            --m_held;
-        } else {
-            m_batch.next = m_batch.used = 0;
+            m_batch = std::move(held->batch);
+            m_held.erase(held);
         }
     }
 
     // Removes a file or link at once; opens a folder and goes down into it.
-    void removeChild(Folder &folder, const std::string &name)
+    void removeChild(const std::string &name)
     {
+        Level &folder = m_levels.back();
+        const int fd = open(top()).fd;
         struct stat seen
         { };
-        if (::fstatat(folder.fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
-                fail(Failure::Kind::failed, errno, pathOf(m_stack.size(), name));
+                failAt(Failure::Kind::failed, errno, top(), name);
             return;
         }
         if (S_ISDIR(seen.st_mode)) {
             if (m_options.beforeOpeningFolder)
-                m_options.beforeOpeningFolder(pathOf(m_stack.size(), name));
-            descend(folder.fd, name, seen);
+                m_options.beforeOpeningFolder(pathOf(top(), name));
+            descend(fd, name, seen);
             return;
         }
-        if (::unlinkat(folder.fd, name.c_str(), 0) == 0) {
+        if (::unlinkat(fd, name.c_str(), 0) == 0) {
             folder.removedInReading = true;
             removedOne();
         } else if (errno != ENOENT) {
-            fail(Failure::Kind::failed, errno, pathOf(m_stack.size(), name));
+            failAt(Failure::Kind::failed, errno, top(), name);
         }
     }
 
@@ -257,32 +311,48 @@ private:
         int opened = openFolderBeneath(fd, name, m_options.stayOnFileSystem);
         if (opened < 0 && errno == EACCES && m_options.grantOwnerRights && seen.st_uid == ::geteuid())
             opened = openAfterGrantingOwnerRights(fd, name, seen);
-        const auto failurePath = [&] { return m_stack.empty() ? m_path : pathOf(m_stack.size(), name); };
+        const auto failHere = [&](Failure::Kind kind, int error) {
+            if (m_levels.empty())
+                fail(kind, error, m_path);
+            else
+                failAt(kind, error, top(), name);
+        };
         if (opened < 0) {
             const int error = errno;
             const bool changed = error == ELOOP || error == ENOTDIR || error == EXDEV;
-            fail(changed ? Failure::Kind::changed : Failure::Kind::failed, error, failurePath());
+            failHere(changed ? Failure::Kind::changed : Failure::Kind::failed, error);
             return false;
         }
         struct stat now
         { };
         if (::fstat(opened, &now) != 0 || !sameFile(now, seen)) {
             ::close(opened);
-            fail(Failure::Kind::changed, ESTALE, failurePath());
+            failHere(Failure::Kind::changed, ESTALE);
             return false;
         }
         if (m_options.grantOwnerRights && now.st_uid == ::geteuid() && (now.st_mode & S_IRWXU) != S_IRWXU)
             ::fchmod(opened, (now.st_mode | S_IRWXU) & 07777);
         letGoOfOneIfNeeded();
-        if (!m_stack.empty())
-            setAside(m_stack.back());
-        Folder folder;
-        folder.fd = opened;
-        folder.device = now.st_dev;
-        folder.inode = now.st_ino;
-        folder.name = name;
-        m_stack.push_back(std::move(folder));
-        ++m_open;
+        if (!m_levels.empty())
+            setAside();
+        Level level;
+        level.inode = now.st_ino;
+        level.device = now.st_dev;
+        level.after = m_position;
+        level.nameHash = hashOf(name);
+        m_levels.push_back(level);
+        OpenLevel &slot = open(top());
+        slot.fd = opened;
+        slot.named = true;
+        slot.name = name;
+        ++m_openCount;
+        if (top() > 0 && m_headEnds.size() == top() - 1 && m_head.size() + name.size() + 1 <= headBytes) {
+            m_head.append(1, '/').append(name);
+            m_headEnds.push_back(static_cast<uint32_t>(m_head.size()));
+        }
+        m_position = 0;
+        m_reposition = false;
+        m_read = false;
         return true;
     }
 
@@ -317,87 +387,162 @@ private:
     // parent again.
     void letGoOfOneIfNeeded()
     {
-        if (m_open < maximumOpenFolders - 1 || m_firstOpen >= m_stack.size())
+        if (m_openCount < maximumOpenFolders - 1 || m_firstOpen >= m_levels.size())
             return;
-        closeFolder(m_stack[m_firstOpen++]);
+        closeLevel(m_firstOpen++);
     }
 
-    void closeFolder(Folder &folder)
+    void closeLevel(size_t level)
     {
-        if (folder.fd >= 0) {
-            ::close(folder.fd);
-            folder.fd = -1;
-            --m_open;
+        OpenLevel &slot = open(level);
+        if (slot.fd >= 0) {
+            ::close(slot.fd);
+            slot.fd = -1;
+            --m_openCount;
         }
+        slot.named = false;
     }
 
     // The top folder is read to its end: removes it from its parent, or reads it again when
     // it is not empty yet after a reading that removed something.
     void ascend()
     {
-        Folder &done = m_stack.back();
-        const bool reopened = m_stack.size() > 1 && m_stack[m_stack.size() - 2].fd < 0;
-        const int parentFd = m_stack.size() == 1 ? m_parentFd : reachParent(done);
+        Level &done = m_levels.back();
+        const bool reopened = top() > 0 && !isOpen(top() - 1);
+        const int parentFd = top() == 0 ? m_parentFd : reachParent();
         if (parentFd < 0)
             return;
         int error = 0;
-        if (!done.incomplete && ::unlinkat(parentFd, done.name.c_str(), AT_REMOVEDIR) != 0) {
-            error = errno;
-            if ((error == ENOTEMPTY || error == EEXIST) && done.removedInReading && done.readings < maximumReadings) {
-                if (reopened) {
-                    closeFolder(m_stack[m_stack.size() - 2]);
-                    m_firstOpen = m_stack.size() - 1;
-                }
-                ++done.readings;
-                done.removedInReading = false;
-                done.read = false;
-                done.position = 0;
-                done.reposition = true;
+        if (!done.incomplete) {
+            const std::string *name = top() == 0 ? &m_name : findName(parentFd, error);
+            if (m_stopped)
                 return;
+            if (name && ::unlinkat(parentFd, name->c_str(), AT_REMOVEDIR) != 0) {
+                error = errno;
+                if ((error == ENOTEMPTY || error == EEXIST) && done.removedInReading
+                    && done.readings < maximumReadings) {
+                    if (reopened) {
+                        closeLevel(top() - 1);
+                        m_firstOpen = top();
+                    }
+                    ++done.readings;
+                    done.removedInReading = false;
+                    m_read = false;
+                    m_position = 0;
+                    m_reposition = true;
+                    m_batch.next = m_batch.used = 0;
+                    return;
+                }
             }
         }
-        const bool incomplete = done.incomplete;
-        const std::string donePath = error != 0 ? pathOf(m_stack.size()) : std::string();
-        closeFolder(done);
-        m_stack.pop_back();
-        m_firstOpen = std::min(m_firstOpen, m_stack.size());
-        if (!m_stack.empty())
-            takeUp(m_stack.back());
-        if (incomplete) {
-            if (!m_stack.empty())
-                m_stack.back().incomplete = true;
+        const Level finished = done;
+        std::string donePath = error != 0 && m_result.failureCount == 0 ? pathOf(top()) : std::string();
+        closeLevel(top());
+        m_levels.pop_back();
+        if (const size_t named = m_levels.empty() ? 0 : top(); m_headEnds.size() > named) {
+            m_headEnds.resize(named);
+            m_head.resize(m_headEnds.empty() ? 0 : m_headEnds.back());
+        }
+        m_firstOpen = std::min(m_firstOpen, m_levels.size());
+        if (!m_levels.empty())
+            takeUp(finished);
+        if (finished.incomplete) {
+            if (!m_levels.empty())
+                m_levels.back().incomplete = true;
         } else if (error != 0) {
-            fail(Failure::Kind::failed, error, donePath);
+            fail(Failure::Kind::failed, error, std::move(donePath));
         } else {
-            if (!m_stack.empty())
-                m_stack.back().removedInReading = true;
+            if (!m_levels.empty())
+                m_levels.back().removedInReading = true;
             removedOne();
         }
     }
 
-    // The descriptor of the folder below the top one on the stack, opened again through ".."
-    // of the top one when it was let go; -1 (and the walk stops) when ".." is another folder.
-    int reachParent(const Folder &child)
+    // The descriptor of the folder below the top one, opened again through ".." of the top one
+    // when it was let go; -1 (and the walk stops) when ".." is another folder.
+    int reachParent()
     {
-        Folder &parent = m_stack[m_stack.size() - 2];
-        if (parent.fd >= 0)
-            return parent.fd;
-        const int opened = ::openat(child.fd, "..", folderFlags);
+        const size_t parent = top() - 1;
+        if (isOpen(parent))
+            return open(parent).fd;
+        const Level &recorded = m_levels[parent];
+        const int opened = ::openat(open(top()).fd, "..", folderFlags);
         struct stat now
         { };
-        if (opened < 0 || ::fstat(opened, &now) != 0 || now.st_dev != parent.device || now.st_ino != parent.inode) {
+        if (opened < 0 || ::fstat(opened, &now) != 0 || now.st_dev != recorded.device || now.st_ino != recorded.inode) {
             const int error = opened < 0 ? errno : ESTALE;
             if (opened >= 0)
                 ::close(opened);
-            fail(Failure::Kind::changed, error, pathOf(m_stack.size() - 1));
+            failAt(Failure::Kind::changed, error, parent);
             m_stopped = true;
             return -1;
         }
-        ++m_open;
-        parent.fd = opened;
-        parent.reposition = true;
-        m_firstOpen = m_stack.size() - 2;
+        OpenLevel &slot = open(parent);
+        slot.fd = opened;
+        ++m_openCount;
+        m_firstOpen = parent;
+        // Its name, when the first levels' names hold it.
+        slot.named = parent > 0 && parent <= m_headEnds.size();
+        if (slot.named) {
+            const size_t from = parent == 1 ? 0 : m_headEnds[parent - 2];
+            slot.name.assign(m_head, from + 1, m_headEnds[parent - 1] - from - 1);
+        }
         return opened;
+    }
+
+    // The top folder's name in its parent, open as `parentFd`: the one kept, else that of the
+    // entry found by its identity (the first reading of the parent compares the listing's inode
+    // numbers, the second, where the listing tells others, the status of every folder). Null
+    // with `error` ENOENT when the folder is not there under the name it had (renamed or moved
+    // away meanwhile), or the reading's error; null and the walk stopped when cancelled.
+    const std::string *findName(int parentFd, int &error)
+    {
+        OpenLevel &slot = open(top());
+        if (slot.named)
+            return &slot.name;
+        const Level &done = m_levels.back();
+        int failure = ENOENT;
+        for (const bool byInode : {true, false}) {
+            if (::lseek(parentFd, 0, SEEK_SET) < 0) {
+                failure = errno;
+                break;
+            }
+            for (bool first = true;; first = false) {
+                if (!first && isCancelled())
+                    return nullptr;
+                const ssize_t got = ::getdents64(parentFd, m_batch.bytes.get(), listingBytes);
+                if (got < 0)
+                    failure = errno;
+                if (got <= 0)
+                    break;
+                for (size_t at = 0; at < size_t(got);) {
+                    const auto *entry = reinterpret_cast<const dirent64 *>(m_batch.bytes.get() + at);
+                    at += entry->d_reclen;
+                    const std::string_view name(entry->d_name);
+                    const bool candidate =
+                        byInode ? entry->d_ino == done.inode : entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
+                    struct stat now
+                    { };
+                    if (!candidate || name == "." || name == ".."
+                        || ::fstatat(parentFd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) != 0
+                        || now.st_dev != done.device || now.st_ino != done.inode)
+                        continue;
+                    m_batch.next = m_batch.used = 0;
+                    // Where it stays when renamed, for the failure's path.
+                    slot.name = name;
+                    slot.named = true;
+                    if (hashOf(name) == done.nameHash)
+                        return &slot.name;
+                    error = ENOENT;
+                    return nullptr;
+                }
+            }
+            if (failure != ENOENT)
+                break;
+        }
+        m_batch.next = m_batch.used = 0;
+        error = failure;
+        return nullptr;
     }
 
     void removedOne()
@@ -407,25 +552,45 @@ private:
             m_options.removed(m_result.removedCount);
     }
 
-    // Marks the folder on top as keeping something; its parents learn it on the way up.
+    // Counts a failure, keeping the first; marks the folder on top as keeping something (its
+    // parents learn it on the way up).
     void fail(Failure::Kind kind, int error, std::string path)
     {
-        m_result.failures.push_back({kind, error, std::move(path)});
-        if (!m_stack.empty())
-            m_stack.back().incomplete = true;
+        if (m_result.failureCount++ == 0)
+            m_result.firstFailure = Failure{kind, error, std::move(path)};
+        if (!m_levels.empty())
+            m_levels.back().incomplete = true;
         if (!m_options.continueOnError)
             m_stopped = true;
     }
 
+    // The same for the level `level`, or its entry `child`; the path is put together for the
+    // first failure only.
+    void failAt(Failure::Kind kind, int error, size_t level, std::string_view child = {})
+    {
+        fail(kind, error, m_result.failureCount == 0 ? pathOf(level, child) : std::string());
+    }
+
     const int m_parentFd;
+    const std::string &m_name;
     const std::string &m_path;
     const Options &m_options;
-    std::deque<Folder> m_stack;
-    size_t m_firstOpen = 0; // the folders from here to the top are open, those below let go
-    int m_open = 0;
+    std::deque<Level> m_levels;
+    std::array<OpenLevel, maximumOpenFolders> m_open;
+    size_t m_firstOpen = 0; // the levels from here to the top are open, those below let go
+    int m_openCount = 0;
+    // The first levels' names below the entry ("/a/b"), and where each ends in it.
+    std::string m_head;
+    std::vector<uint32_t> m_headEnds;
     bool m_stopped = false;
-    Batch m_batch;  // the top folder's
-    int m_held = 0; // folders below that hold the rest of theirs
+    // The top folder's reading: its batch, the position after the last entry taken from it,
+    // whether the descriptor must be moved there first, and whether it is read to its end (or
+    // cannot be read).
+    Batch m_batch;
+    off_t m_position = 0;
+    bool m_reposition = false;
+    bool m_read = false;
+    std::vector<HeldBatch> m_held; // levels below that hold the rest of theirs
     std::vector<std::unique_ptr<char[]>> m_spare;
     Result m_result;
 };
@@ -442,15 +607,15 @@ Result removeEntry(int parentFd, const std::string &name, const std::string &pat
     struct stat seen
     { };
     if (::fstatat(parentFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
-        return Result{0, {{Failure::Kind::failed, errno, path}}};
+        return Result{0, Failure{Failure::Kind::failed, errno, path}, 1};
     return removeEntry(parentFd, name, seen, path, options);
 }
 
 Result removeEntry(int parentFd, const std::string &name, const struct stat &seen, const std::string &path,
                    const Options &options)
 {
-    Walk walk(parentFd, path, options);
-    return walk.run(name, seen);
+    Walk walk(parentFd, name, path, options);
+    return walk.run(seen);
 }
 
 } // namespace TreeRemoval

@@ -381,7 +381,7 @@ std::optional<std::string> UserTrash::removeStaged(const std::string &stagingNam
         TreeRemoval::removeEntry(m_filesFd, stagingName, seen, m_filesPath + "/" + stagingName, options);
     if (result.complete())
         return std::nullopt;
-    const TreeRemoval::Failure &first = result.failures.front();
+    const TreeRemoval::Failure &first = *result.firstFailure;
     if (first.kind == TreeRemoval::Failure::Kind::cancelled)
         return std::string("time limit reached; the rest is removed on the next call");
     if (first.kind == TreeRemoval::Failure::Kind::changed)

@@ -560,7 +560,7 @@ std::optional<PlatformError> Trash::permanentlyDelete(const QString &trashedPath
     const QString itemPath = Paths::join(location->trashFolder, QStringLiteral("files/") + location->name);
     const TreeRemover::Result removal = TreeRemover::removeEntry(files.get(), name, itemPath);
     if (!removal.complete())
-        return PlatformError::fromErrno(removal.failures.front().error, Op::remove, removal.failures.front().path);
+        return PlatformError::fromErrno(removal.firstFailure->error, Op::remove, removal.firstFailure->path);
     UniqueFd info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (info.isValid())
         ::unlinkat(info.get(), (name + ".trashinfo").constData(), 0);

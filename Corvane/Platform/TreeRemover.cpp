@@ -24,14 +24,15 @@ Result fromPlain(TreeRemoval::Result plain)
 {
     Result result;
     result.removedCount = static_cast<qint64>(plain.removedCount);
-    result.failures.reserve(plain.failures.size());
-    for (TreeRemoval::Failure &failure : plain.failures) {
+    result.failureCount = static_cast<qint64>(plain.failureCount);
+    if (const std::optional<TreeRemoval::Failure> &failure = plain.firstFailure) {
         Failure::Kind kind = Failure::Kind::failed;
-        if (failure.kind == TreeRemoval::Failure::Kind::changed)
+        if (failure->kind == TreeRemoval::Failure::Kind::changed)
             kind = Failure::Kind::changed;
-        else if (failure.kind == TreeRemoval::Failure::Kind::cancelled)
+        else if (failure->kind == TreeRemoval::Failure::Kind::cancelled)
             kind = Failure::Kind::cancelled;
-        result.failures.push_back({kind, failure.error, NativePath::decode(QByteArray::fromStdString(failure.path))});
+        result.firstFailure =
+            Failure{kind, failure->error, NativePath::decode(QByteArray::fromStdString(failure->path))};
     }
     return result;
 }

@@ -20,8 +20,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
-#include <vector>
 
 namespace TreeRemover {
 
@@ -43,8 +43,8 @@ struct Failure
 
 struct Options
 {
-    // Go on with whatever else can go after a failure, collecting the failures; else stop at
-    // the first. A cancellation or a folder that cannot be found again always stops.
+    // Go on with whatever else can go after a failure, counting the failures; else stop at the
+    // first. A cancellation or a folder that cannot be found again always stops.
     bool continueOnError = false;
     // Looked at before each entry inside a folder.
     const CancellationToken *cancel = nullptr;
@@ -55,10 +55,12 @@ struct Options
 struct Result
 {
     qint64 removedCount = 0;
-    // In the order met. A folder with a failure inside stays, and is not a failure itself.
-    std::vector<Failure> failures;
+    // The first failure met (its path bounded as TreeRemoval's), and how many there were. A
+    // folder with a failure inside stays, and is not a failure itself.
+    std::optional<Failure> firstFailure;
+    qint64 failureCount = 0;
 
-    bool complete() const { return failures.empty(); }
+    bool complete() const { return failureCount == 0; }
 };
 
 // Removes the entry `name` of the folder open as `parentFd` (its path `path`, for the

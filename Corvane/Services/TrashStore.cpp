@@ -124,7 +124,7 @@ std::optional<PlatformError> removeEntry(int filesFd, const QByteArray &name, co
     const TreeRemover::Result removal = TreeRemover::removeEntry(filesFd, name, seen, path, options);
     if (removal.complete())
         return std::nullopt;
-    const TreeRemover::Failure &first = removal.failures.front();
+    const TreeRemover::Failure &first = *removal.firstFailure;
     switch (first.kind) {
     case TreeRemover::Failure::Kind::changed:
         return policyError(UninstallPolicyError::Case::targetChanged);

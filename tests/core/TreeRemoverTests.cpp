@@ -8,13 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <linux/capability.h>
 #include <malloc.h>
 #include <sched.h>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -128,17 +133,18 @@ void makeFlatFolder(const std::string &path, int count, size_t nameBytes)
     ::close(fd);
 }
 
-// The folder `path` and a chain of `levels` folders "sub" below it, each of them holding
+// The folder `path` and a chain of `levels` folders `sub` below it, each of them holding
 // `files` files, half of them made before the next folder and half after it (so that the
 // next one lies amid the others whether the file system lists in the order made, the
 // reverse, or by the names' hashes).
-void makeWideChain(const std::string &path, int levels, int files, size_t nameBytes)
+void makeWideChain(const std::string &path, int levels, int files, size_t nameBytes, const std::string &sub)
 {
     makeFolder(path);
     int fd = openFolder(path);
     for (int level = 0; fd >= 0 && level < levels; ++level) {
         EXPECT_TRUE(fillFolder(fd, 0, files / 2, nameBytes)) << level;
-        const int next = ::mkdirat(fd, "sub", 0755) == 0 ? ::openat(fd, "sub", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        const int next =
+            ::mkdirat(fd, sub.c_str(), 0755) == 0 ? ::openat(fd, sub.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
         EXPECT_TRUE(fillFolder(fd, files / 2, files - files / 2, nameBytes)) << level;
         ::close(fd);
         fd = next;
@@ -164,23 +170,143 @@ size_t heapInUse()
 #endif
 }
 
-// A chain of `depth` folders "d" below `fd`'s entry `name`, made relative to descriptors
-// (its paths are far longer than PATH_MAX).
-bool makeChain(int fd, const char *name, int depth)
+// A chain of `depth` folders `level` below `fd`'s entry `name`, made relative to descriptors
+// (its paths are far longer than PATH_MAX); the descriptor of its bottom folder, -1 when it
+// could not be made.
+int makeChain(int fd, const char *name, int depth, const std::string &level = "d")
 {
     if (::mkdirat(fd, name, 0755) != 0)
-        return false;
+        return -1;
     int current = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (int i = 0; current >= 0 && i < depth; ++i) {
-        const int next =
-            ::mkdirat(current, "d", 0755) == 0 ? ::openat(current, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        const int next = ::mkdirat(current, level.c_str(), 0755) == 0
+                             ? ::openat(current, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                             : -1;
         ::close(current);
         current = next;
     }
-    if (current < 0)
+    return current;
+}
+
+bool madeChain(int fd, const char *name, int depth, const std::string &level = "d")
+{
+    const int bottom = makeChain(fd, name, depth, level);
+    if (bottom >= 0)
+        ::close(bottom);
+    return bottom >= 0;
+}
+
+// A scratch folder on a memory file system where there is one (a disk file system that
+// discards each freed block at once takes minutes for deep chains), with its descriptor; what
+// a test leaves in it, however deep and whatever its rights, goes at the end.
+class FastScratch
+{
+public:
+    FastScratch()
+    {
+        std::string pattern = "/dev/shm/corvane-deep-XXXXXX";
+        if (::mkdtemp(pattern.data())) {
+            m_path = pattern;
+        } else {
+            m_fallback.emplace();
+            m_path = m_fallback->path();
+        }
+        fd = openFolder(m_path);
+    }
+    ~FastScratch()
+    {
+        TreeRemoval::Options options;
+        options.continueOnError = true;
+        for (const std::string &name : folderEntries(m_path))
+            TreeRemoval::removeEntry(fd, name, (*this)(name), options);
+        ::close(fd);
+        if (!m_fallback)
+            ::rmdir(m_path.c_str());
+    }
+    FastScratch(const FastScratch &) = delete;
+    FastScratch &operator=(const FastScratch &) = delete;
+
+    std::string operator()(const std::string &relative) const { return m_path + "/" + relative; }
+
+    int fd = -1;
+
+private:
+    std::string m_path;
+    std::optional<ScratchFolder> m_fallback;
+};
+
+// What a removal run in a child process held: the most heap at once above what was held before
+// it, in bytes, and its result as the child told it.
+struct HeldByRemoval
+{
+    int status = -1;
+    size_t most = SIZE_MAX;
+    TreeRemoval::Result result;
+};
+
+// Runs `removal` (given a cancellation check that only measures, to ask on every step) in a
+// child process.
+template <typename Removal>
+HeldByRemoval heapHeldBy(Removal removal)
+{
+    HeldByRemoval held;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return held;
+    const pid_t child = forkAlone();
+    if (child == 0) {
+        ::close(report[0]);
+        size_t most = 0;
+        size_t before = 0;
+        const std::function<bool()> measure = [&] {
+            const size_t now = heapInUse();
+            most = std::max(most, now > before ? now - before : 0);
+            return false;
+        };
+        before = heapInUse();
+        const TreeRemoval::Result result = removal(measure);
+        const TreeRemoval::Failure first = result.firstFailure.value_or(TreeRemoval::Failure{});
+        const std::string told = std::to_string(most) + ' ' + std::to_string(result.removedCount) + ' '
+                                 + std::to_string(result.failureCount) + ' ' + std::to_string(int(first.kind)) + ' '
+                                 + std::to_string(first.error) + ' ' + first.path;
+        ::_exit(::write(report[1], told.data(), told.size()) == ssize_t(told.size()) ? 0 : 1);
+    }
+    ::close(report[1]);
+    // Read before waiting: a report longer than the pipe holds must not stop the child.
+    std::string told;
+    char chunk[4096];
+    for (ssize_t got; child > 0 && (got = ::read(report[0], chunk, sizeof chunk)) > 0;)
+        told.append(chunk, size_t(got));
+    ::close(report[0]);
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        held.status = WEXITSTATUS(status);
+    std::istringstream in(told);
+    int kind = 0;
+    TreeRemoval::Failure first;
+    if (in >> held.most >> held.result.removedCount >> held.result.failureCount >> kind >> first.error) {
+        in.get();
+        std::getline(in, first.path, '\0');
+        first.kind = TreeRemoval::Failure::Kind(kind);
+        if (held.result.failureCount > 0)
+            held.result.firstFailure = first;
+    }
+    return held;
+}
+
+// Gives up root's file rights in this process (a child's), so that modes hold for it as for any
+// other user; true when they hold.
+bool withoutFileRights()
+{
+    if (::geteuid() != 0)
+        return true;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
         return false;
-    ::close(current);
-    return true;
+    for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        data[right / 32].effective &= ~(1u << (right % 32));
+    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 } // namespace
@@ -214,8 +340,10 @@ TEST(TreeRemover, RemovesFilesLinksAndFoldersWithoutFollowingLinks)
     EXPECT_EQ(readWholeFile(place("outside/keep.txt")), "keep");
 
     const TreeRemover::Result missing = place.remove("tree");
-    ASSERT_EQ(missing.failures.size(), 1u);
-    EXPECT_EQ(missing.failures[0], (TreeRemover::Failure{Kind::failed, ENOENT, QString::fromStdString(place("tree"))}));
+    EXPECT_EQ(missing.failureCount, 1);
+    ASSERT_TRUE(missing.firstFailure);
+    EXPECT_EQ(*missing.firstFailure,
+              (TreeRemover::Failure{Kind::failed, ENOENT, QString::fromStdString(place("tree"))}));
 }
 
 TEST(TreeRemover, ProgressCountsEachRemovalInOrder)
@@ -268,8 +396,9 @@ TEST(TreeRemover, AFailingFolderStopsOrIsPassedOver)
         const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
         const std::string other = busy == place("tree/first") ? place("tree/second") : place("tree/first");
 
-        ASSERT_EQ(result.failures.size(), 1u);
-        EXPECT_EQ(result.failures[0], (TreeRemoval::Failure{TreeRemoval::Failure::Kind::changed, ESTALE, busy}));
+        EXPECT_EQ(result.failureCount, 1);
+        ASSERT_TRUE(result.firstFailure);
+        EXPECT_EQ(*result.firstFailure, (TreeRemoval::Failure{TreeRemoval::Failure::Kind::changed, ESTALE, busy}));
         EXPECT_EQ(folderEntries(busy), (std::vector<std::string>{"keep"}));
         EXPECT_EQ(folderEntries(place("gone")), (std::vector<std::string>{"f"}));
         EXPECT_TRUE(exists(place("tree")));
@@ -300,11 +429,50 @@ TEST(TreeRemover, EntriesMadeWhileAFolderIsEmptiedGoToo)
     EXPECT_FALSE(exists(place("tree")));
 }
 
+// Entries made in a folder once its reading has ended (seen as a step with the folder empty
+// before and after it) go too: a reading that removed something is followed by another,
+// whether what it removed were files or folders.
+TEST(TreeRemover, AFolderFilledOnceItsReadingEndedIsReadAgain)
+{
+    constexpr int inside = 50;
+    constexpr int late = 20;
+    for (const bool folders : {false, true}) {
+        SCOPED_TRACE(folders ? "folders" : "files");
+        Place place;
+        makeFolder(place("tree"));
+        for (int i = 0; i < inside; ++i) {
+            if (folders)
+                makeFolder(place("tree/" + std::to_string(i)));
+            else
+                writeWholeFile(place("tree/" + std::to_string(i)), "x");
+        }
+        bool wasEmpty = false;
+        bool filled = false;
+        TreeRemoval::Options options;
+        options.cancelled = [&] {
+            const bool empty = folderEntries(place("tree")).empty();
+            if (empty && wasEmpty && !filled) {
+                for (int i = 0; i < late; ++i)
+                    writeWholeFile(place("tree/late" + std::to_string(i)), "x");
+                filled = true;
+            }
+            wasEmpty = empty;
+            return false;
+        };
+        const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
+        EXPECT_TRUE(filled);
+        EXPECT_TRUE(result.complete()) << (result.firstFailure ? result.firstFailure->path : std::string());
+        EXPECT_EQ(result.removedCount, inside + late + 1);
+        EXPECT_FALSE(exists(place("tree")));
+    }
+}
+
 // A folder far wider than a batch of names is read and emptied a batch at a time: the walk
 // holds a small part of the names at any moment, whatever the batches' boundaries, with names
-// of the longest kind; and so it does in a deep chain of such folders, where each level's
-// rest of a batch waits while the level below is emptied. Held whole, the names of either
-// came to some 4 MB here.
+// of the longest kind; and so it does in a deep chain of such folders with long names, where
+// each level's rest of a batch waits while the level below is emptied, and the let-go levels'
+// names are found again on the way back. Held whole, the names of either came to some 4 MB
+// here.
 TEST(TreeRemover, AWideFolderIsNeverListedWhole)
 {
     struct Case
@@ -312,37 +480,94 @@ TEST(TreeRemover, AWideFolderIsNeverListedWhole)
         const char *shape;
         int levels;
         int files;
+        size_t levelNameBytes;
     };
-    for (const Case &c : {Case{"flat", 0, 20000}, Case{"deep", 150, 150}}) {
+    for (const Case &c : {Case{"flat", 0, 20000, 3}, Case{"deep", 150, 150, 200}}) {
         SCOPED_TRACE(c.shape);
         Place place;
-        makeWideChain(place("tree"), c.levels, c.files, 200);
-        int report[2];
-        ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
-        const int status = inChild([&] {
-            ::close(report[0]);
-            const size_t before = heapInUse();
-            size_t most = 0;
+        makeWideChain(place("tree"), c.levels, c.files, 200, std::string(c.levelNameBytes, 's'));
+        const HeldByRemoval held = heapHeldBy([&](const std::function<bool()> &measure) {
             TreeRemoval::Options options;
-            options.removed = [&](int64_t) {
-                const size_t now = heapInUse();
-                most = std::max(most, now > before ? now - before : 0);
-            };
-            const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
-            const std::string held = std::to_string(most);
-            const bool told = ::write(report[1], held.data(), held.size()) == ssize_t(held.size());
-            const int64_t all = int64_t(c.levels + 1) * c.files + c.levels + 1;
-            return told && result.complete() && result.removedCount == all ? 0 : 1;
+            options.cancelled = measure;
+            return TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
         });
-        ::close(report[1]);
-        char text[32] = {};
-        const ssize_t got = ::read(report[0], text, sizeof text - 1);
-        ::close(report[0]);
-        EXPECT_EQ(status, 0);
-        ASSERT_GT(got, 0);
-        EXPECT_LT(std::stoull(text), size_t(1) << 20) << "bytes held at once";
+        EXPECT_EQ(held.status, 0);
+        EXPECT_TRUE(held.result.complete());
+        EXPECT_EQ(held.result.removedCount, int64_t(c.levels + 1) * c.files + c.levels + 1);
+        EXPECT_LT(held.most, size_t(1) << 20) << "bytes held at once";
         EXPECT_FALSE(exists(place("tree")));
     }
+}
+
+// Deep in a chain the walk keeps per level only what climbing back needs, not the names: what
+// it holds grows by a few dozen bytes a level, with names of the longest kind (a record with
+// its name on every level came to some 390 bytes a level).
+TEST(TreeRemover, ADeepChainHoldsAFewDozenBytesALevel)
+{
+    FastScratch place;
+    const std::string level(255, 'd');
+    constexpr int depths[] = {1000, 21000};
+    size_t most[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(depths[i]);
+        ASSERT_TRUE(madeChain(place.fd, "deep", depths[i], level));
+        const HeldByRemoval held = heapHeldBy([&](const std::function<bool()> &measure) {
+            TreeRemoval::Options options;
+            options.cancelled = measure;
+            return TreeRemoval::removeEntry(place.fd, "deep", place("deep"), options);
+        });
+        EXPECT_EQ(held.status, 0);
+        EXPECT_TRUE(held.result.complete());
+        EXPECT_EQ(held.result.removedCount, depths[i] + 1);
+        ASSERT_FALSE(exists(place("deep")));
+        most[i] = held.most;
+    }
+    const double perLevel = (double(most[1]) - double(most[0])) / (depths[1] - depths[0]);
+    EXPECT_LT(perLevel, 48.0) << most[0] << " bytes at " << depths[0] << " levels, " << most[1] << " at " << depths[1];
+}
+
+// Entries that cannot be looked at (their folder has no search right for the walk, as root's
+// status reads meet a user's FUSE mounts) deep in a chain: the walk keeps the first failure,
+// with a path of bounded length that still names the entry, counts the others, and holds
+// nothing for them (their whole paths came to some 40 MB here).
+TEST(TreeRemover, ManyFailuresDeepDownKeepTheFirstWithABoundedPathAndACount)
+{
+    FastScratch place;
+    constexpr int depth = 400;
+    constexpr int entries = 400;
+    constexpr size_t nameBytes = 250;
+    const std::string level(nameBytes, 'd');
+    const int bottom = makeChain(place.fd, "tree", depth, level);
+    ASSERT_GE(bottom, 0);
+    EXPECT_TRUE(fillFolder(bottom, 0, entries, nameBytes));
+    EXPECT_EQ(::fchmod(bottom, 0444), 0);
+    ::close(bottom);
+
+    const HeldByRemoval held = heapHeldBy([&](const std::function<bool()> &measure) {
+        if (!withoutFileRights())
+            ::_exit(2);
+        TreeRemoval::Options options;
+        options.continueOnError = true;
+        options.grantOwnerRights = false;
+        options.cancelled = measure;
+        return TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
+    });
+    EXPECT_EQ(held.status, 0);
+    EXPECT_EQ(held.result.removedCount, 0);
+    EXPECT_EQ(held.result.failureCount, entries);
+    ASSERT_TRUE(held.result.firstFailure);
+    const TreeRemoval::Failure &first = *held.result.firstFailure;
+    EXPECT_EQ(first.kind, TreeRemoval::Failure::Kind::failed);
+    EXPECT_EQ(first.error, EACCES);
+    // The first levels, "…" for those left out, the last ones, and the entry.
+    const std::string top = place("tree/" + level);
+    EXPECT_EQ(first.path.substr(0, top.size()), top);
+    EXPECT_NE(first.path.find("/\u2026/" + level + "/"), std::string::npos) << first.path;
+    const std::string entry = first.path.substr(first.path.rfind('/') + 1);
+    EXPECT_EQ(entry.size(), nameBytes);
+    EXPECT_EQ(entry.find_first_of("0123456789"), 0u) << "an entry of the bottom folder";
+    EXPECT_LE(first.path.size(), place("tree").size() + TreeRemoval::maximumFailurePathBytes + nameBytes + 1);
+    EXPECT_LT(held.most, size_t(1) << 20) << "bytes held at once";
 }
 
 // An entry that fails every time it is met is met once (a folder with a failure inside is not
@@ -370,8 +595,9 @@ TEST(TreeRemover, AnEntryThatKeepsFailingEndsTheRemovalWithItsFailure)
     };
     const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
     EXPECT_EQ(swaps, 1);
-    EXPECT_EQ(result.failures,
-              (std::vector<TreeRemoval::Failure>{{TreeRemoval::Failure::Kind::changed, ESTALE, place("tree/inner")}}));
+    EXPECT_EQ(result.failureCount, 1);
+    EXPECT_EQ(result.firstFailure,
+              (TreeRemoval::Failure{TreeRemoval::Failure::Kind::changed, ESTALE, place("tree/inner")}));
     EXPECT_EQ(result.removedCount, files);
     EXPECT_EQ(folderEntries(place("tree")), (std::vector<std::string>{"inner"}));
     EXPECT_EQ(folderEntries(place("away0")), (std::vector<std::string>{"mine"}));
@@ -394,17 +620,19 @@ TEST(TreeRemover, ASwappedFolderIsChangedAndNotEntered)
         return TreeRemover::removeEntry(place.fd, "tree", before, QString::fromStdString(place("tree")));
     };
     TreeRemover::Result result = removeSeen();
-    ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.failures[0].kind, Kind::changed);
+    EXPECT_EQ(result.failureCount, 1);
+    ASSERT_TRUE(result.firstFailure);
+    EXPECT_EQ(result.firstFailure->kind, Kind::changed);
     EXPECT_EQ(result.removedCount, 0);
     EXPECT_TRUE(exists(place("tree/keep")));
 
     ASSERT_EQ(::rename(place("tree").c_str(), place("elsewhere").c_str()), 0);
     ASSERT_EQ(::symlink(place("elsewhere").c_str(), place("tree").c_str()), 0);
     result = removeSeen();
-    ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.failures[0].kind, Kind::changed);
-    EXPECT_EQ(result.failures[0].path, QString::fromStdString(place("tree")));
+    EXPECT_EQ(result.failureCount, 1);
+    ASSERT_TRUE(result.firstFailure);
+    EXPECT_EQ(result.firstFailure->kind, Kind::changed);
+    EXPECT_EQ(result.firstFailure->path, QString::fromStdString(place("tree")));
     EXPECT_TRUE(exists(place("elsewhere/keep")));
 }
 
@@ -430,9 +658,10 @@ TEST(TreeRemover, AFolderSwappedBetweenItsStatusReadAndItsOpenStays)
     };
     const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
     EXPECT_EQ(swaps, 1);
-    ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.failures[0].kind, TreeRemoval::Failure::Kind::changed);
-    EXPECT_EQ(result.failures[0].path, place("tree/inner"));
+    EXPECT_EQ(result.failureCount, 1);
+    ASSERT_TRUE(result.firstFailure);
+    EXPECT_EQ(result.firstFailure->kind, TreeRemoval::Failure::Kind::changed);
+    EXPECT_EQ(result.firstFailure->path, place("tree/inner"));
     EXPECT_TRUE(exists(place("tree/inner/keep")));
     EXPECT_TRUE(exists(place("gone/mine")));
 }
@@ -460,8 +689,9 @@ TEST(TreeRemover, AFolderThatKeepsRefillingEndsAsNotEmpty)
         return false;
     };
     const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
-    EXPECT_EQ(result.failures,
-              (std::vector<TreeRemoval::Failure>{{TreeRemoval::Failure::Kind::failed, ENOTEMPTY, place("tree")}}));
+    EXPECT_EQ(result.failureCount, 1);
+    EXPECT_EQ(result.firstFailure,
+              (TreeRemoval::Failure{TreeRemoval::Failure::Kind::failed, ENOTEMPTY, place("tree")}));
     EXPECT_GT(refills, 1);
     EXPECT_LT(refills, mostRefills);
     EXPECT_EQ(result.removedCount, 5 + refills - 1);
@@ -493,8 +723,9 @@ TEST(TreeRemover, CancellationStopsBeforeTheNextEntry)
 
         const TreeRemover::Result result = place.remove("tree", options);
         EXPECT_EQ(result.removedCount, c.cancelAt);
-        ASSERT_EQ(result.failures.size(), 1u);
-        EXPECT_EQ(result.failures[0],
+        EXPECT_EQ(result.failureCount, 1);
+        ASSERT_TRUE(result.firstFailure);
+        EXPECT_EQ(*result.firstFailure,
                   (TreeRemover::Failure{Kind::cancelled, ECANCELED, QString::fromStdString(place("tree"))}));
         EXPECT_EQ(folderEntries(place("tree")).size(), size_t(c.files - c.cancelAt));
     }
@@ -540,58 +771,78 @@ TEST(TreeRemover, DeepTreeWithBoundedDescriptors)
     EXPECT_EQ(openDescriptors(), baseline);
 }
 
-// A subtree moved away while its descriptors were let go is finished where it now is, but
-// the walk does not climb from it into its new parent.
-TEST(TreeRemover, ASubtreeMovedAwayIsNotFollowedUpward)
+// Climbing back, a folder whose descriptor was let go is opened again through ".." of its child
+// and must be the one recorded, and the child is removed from it only under the name it had:
+// a subtree moved away meanwhile (under the same name) is finished where it now is, but the
+// walk does not climb from it into its new parent, and a folder renamed in its parent stays
+// there, emptied, with the failure. The names are long, so that the folder's own name is no
+// longer known to the walk when it climbs back.
+TEST(TreeRemover, AFolderMovedOrRenamedWhileLetGoStopsTheClimb)
 {
-    Place place;
     constexpr int depth = 2 * TreeRemover::maximumOpenFolders;
-    std::string path = "tree";
-    makeFolder(place(path));
-    std::string movedLevel;
-    for (int i = 0; i < depth; ++i) {
-        path += "/l" + std::to_string(i);
-        makeFolder(place(path));
-        if (i == 2)
-            movedLevel = path;
-    }
-    writeWholeFile(place(path + "/leaf"), "x");
-    makeFolder(place("newhome"));
-    writeWholeFile(place("newhome/keep"), "keep");
-
-    TreeRemover::Options options;
-    options.removed = [&](qint64 soFar) {
-        // The leaf: every descriptor near the top has been let go by now.
-        if (soFar == 1) {
-            ASSERT_EQ(::rename(place(movedLevel).c_str(), place("newhome/moved").c_str()), 0);
-        }
+    constexpr int raced = 14; // the folder moved: let go at the bottom, and deep enough
+    const auto levelName = [](int i) {
+        std::string name = "l" + std::to_string(i);
+        name.resize(100, 'x');
+        return name;
     };
-    const TreeRemover::Result result = place.remove("tree", options);
-    ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.failures[0].kind, Kind::changed);
-    EXPECT_EQ(result.failures[0].path, QString::fromStdString(place("tree/l0/l1")));
-    // Emptied where it went, then left there with the new parent's other content.
-    EXPECT_EQ(folderEntries(place("newhome")), (std::vector<std::string>{"keep", "moved"}));
-    EXPECT_TRUE(folderEntries(place("newhome/moved")).empty());
-    EXPECT_TRUE(exists(place("tree/l0/l1")));
-    EXPECT_EQ(result.removedCount, depth - 2);
+    struct Case
+    {
+        const char *race;
+        bool renamed;
+    };
+    for (const Case &c : {Case{"moved away", false}, Case{"renamed in its parent", true}}) {
+        SCOPED_TRACE(c.race);
+        Place place;
+        std::string path = "tree";
+        makeFolder(place(path));
+        std::string racedPath;
+        std::string racedParent;
+        for (int i = 0; i < depth; ++i) {
+            if (i == raced)
+                racedParent = path;
+            path += "/" + levelName(i);
+            makeFolder(place(path));
+            if (i == raced)
+                racedPath = path;
+        }
+        writeWholeFile(place(path + "/leaf"), "x");
+        makeFolder(place("newhome"));
+        writeWholeFile(place("newhome/keep"), "keep");
+        const std::string racedTo = c.renamed ? place(racedParent + "/renamed") : place("newhome/" + levelName(raced));
+
+        TreeRemover::Options options;
+        options.removed = [&](qint64 soFar) {
+            // The leaf: every descriptor near the top has been let go by now.
+            if (soFar == 1) {
+                ASSERT_EQ(::rename(place(racedPath).c_str(), racedTo.c_str()), 0);
+            }
+        };
+        const TreeRemover::Result result = place.remove("tree", options);
+        EXPECT_EQ(result.failureCount, 1);
+        ASSERT_TRUE(result.firstFailure);
+        EXPECT_EQ(result.firstFailure->kind, c.renamed ? Kind::failed : Kind::changed);
+        if (c.renamed) {
+            EXPECT_EQ(result.firstFailure->error, ENOENT);
+            EXPECT_TRUE(result.firstFailure->path.endsWith(QStringLiteral("/renamed")))
+                << result.firstFailure->path.toStdString();
+        }
+        EXPECT_TRUE(result.firstFailure->path.startsWith(QString::fromStdString(place("tree/" + levelName(0)))));
+        // Emptied where it went, and left there with the new parent's other content.
+        EXPECT_TRUE(folderEntries(racedTo).empty());
+        EXPECT_EQ(folderEntries(place("newhome")), c.renamed ? (std::vector<std::string>{"keep"})
+                                                             : (std::vector<std::string>{"keep", levelName(raced)}));
+        EXPECT_EQ(folderEntries(place(racedParent)),
+                  c.renamed ? (std::vector<std::string>{"renamed"}) : std::vector<std::string>{});
+        EXPECT_EQ(result.removedCount, 1 + depth - 1 - raced);
+    }
 }
 
-// The remover keeps per folder only its descriptor, identity, name and listing: a tree far
-// deeper than any path goes in a few megabytes (a stack of whole paths needed gigabytes).
+// The remover keeps per level only a few dozen bytes: a tree far deeper than any path goes in a
+// few megabytes (a stack of whole paths needed gigabytes).
 TEST(TreeRemover, AHundredThousandLevelsGoUnderATightAddressSpaceLimit)
 {
-    // On a tmpfs where there is one: a disk file system that discards each freed block at
-    // once takes minutes for this many folders.
-    std::string pattern = "/dev/shm/corvane-deep-XXXXXX";
-    std::optional<ScratchFolder> fallback;
-    std::string where = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    if (where.empty()) {
-        fallback.emplace();
-        where = fallback->path();
-    }
-    const int fd = openFolder(where);
-    ASSERT_GE(fd, 0);
+    FastScratch place;
     constexpr int depth = 100000;
     const int status = inChild([&] {
 #ifdef __SANITIZE_ADDRESS__
@@ -601,22 +852,17 @@ TEST(TreeRemover, AHundredThousandLevelsGoUnderATightAddressSpaceLimit)
         const rlim_t limit = addressSpaceInUse() + (rlim_t(256) << 20);
 #endif
         const rlimit bound{limit, limit};
-        if (::setrlimit(RLIMIT_AS, &bound) != 0 || !makeChain(fd, "deep", depth))
+        if (::setrlimit(RLIMIT_AS, &bound) != 0 || !madeChain(place.fd, "deep", depth))
             return 2;
         try {
-            const TreeRemoval::Result result = TreeRemoval::removeEntry(fd, "deep", where + "/deep");
+            const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "deep", place("deep"));
             return result.complete() && result.removedCount == depth + 1 ? 0 : 1;
         } catch (const std::bad_alloc &) {
             return 3;
         }
     });
     EXPECT_EQ(status, 0);
-    EXPECT_FALSE(exists(where + "/deep"));
-    if (exists(where + "/deep"))
-        TreeRemoval::removeEntry(fd, "deep", where + "/deep"); // without the limit
-    ::close(fd);
-    if (!fallback)
-        ::rmdir(where.c_str());
+    EXPECT_FALSE(exists(place("deep")));
 }
 
 // A file system mounted inside the entry is not entered when the walk stays on the entry's
@@ -643,9 +889,9 @@ TEST(TreeRemover, AMountInsideIsNotEnteredWhenStayingOnTheFileSystem)
         const int fd = openFolder(place.scratch.path());
         const TreeRemoval::Result result = TreeRemoval::removeEntry(fd, "tree", place("tree"), options);
         ::close(fd);
-        const bool refusedAtTheMount = result.failures.size() == 1
-                                       && result.failures[0].kind == TreeRemoval::Failure::Kind::changed
-                                       && result.failures[0].path == place("tree/inner/mounted");
+        const bool refusedAtTheMount = result.failureCount == 1
+                                       && result.firstFailure->kind == TreeRemoval::Failure::Kind::changed
+                                       && result.firstFailure->path == place("tree/inner/mounted");
         const bool keptBeyond = exists(place("tree/inner/mounted/kept"));
         const bool restWent = !exists(place("tree/inner/beside"));
         ::umount2(place("tree/inner/mounted").c_str(), MNT_DETACH);

@@ -360,7 +360,7 @@ std::string SablewickStandIn::answerDelete(const TrashDeleteBatch &batch, uid_t 
         else if (identityOf(info) != item.identity)
             reply.error = "target changed";
         else if (const auto removal = removeTree(trashFd, name); !removal.complete())
-            reply.error = std::strerror(removal.failures.front().error);
+            reply.error = std::strerror(removal.firstFailure->error);
         replies.push_back(reply);
     }
     ::close(trashFd);
