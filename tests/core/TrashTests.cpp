@@ -728,7 +728,8 @@ bool present(const char *path)
 // Where the home's file system is not the one that holds "/", or the home Trash is not on the
 // home's file system or mount, an item either lands in the Trash the shared rule names or is
 // refused with the no-trash text; no Trash is ever made at the top of "/" (an earlier version
-// made "/.Trash-0" in each of these layouts). Run as root, as the layouts need mounts.
+// made "/.Trash-0" in each of these layouts), and a home item never goes to a top-directory
+// Trash, whatever links lie below the home. Run as root, as the layouts need mounts.
 TEST(TrashLayouts, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
 {
     struct Move
@@ -779,6 +780,16 @@ TEST(TrashLayouts, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
          "/root",
          {{"/root/notes.txt", nullptr, false}, {"/home/ada/report.txt", "/home/.Trash-0/files/report.txt", false}},
          "/home/trash"},
+        {"the home's data folder a link into another file system, the home on one of its own",
+         [&](const std::string &root) {
+             return folders(root, {"/home", "/other"}) && mountTmpfs(root + "/home") && mountTmpfs(root + "/other")
+                    && folders(root, {"/home/ada/.local", "/other/share"})
+                    && ::symlink("/other/share", (root + "/home/ada/.local/share").c_str()) == 0;
+         },
+         "/home/ada",
+         "/home/ada",
+         {{"/home/ada/report.txt", nullptr, false}, {"/other/notes.txt", "/other/.Trash-0/files/notes.txt", false}},
+         "/home/ada/.local/share/Trash/files"},
         {"a home that is a bind mount",
          [&](const std::string &root) {
              return folders(root, {"/store/ada", "/users/ada", "/srv"})
