@@ -14,6 +14,7 @@
 #include "Platform/Gui/FileImageProvider.h"
 #include "ViewModels/QuickLookFile.h"
 #include "support/PictureFiles.h"
+#include "support/ProcessStatus.h"
 
 #include <QColor>
 #include <QDir>
@@ -44,18 +45,6 @@ QColor colourOf(PictureFiles::Rgb rgb)
     return QColor(rgb.red, rgb.green, rgb.blue);
 }
 const char markerName[] = ".corvane-bench-pictures";
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-long long statusBytes(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    const std::string prefix = std::string(key) + ":";
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(prefix))
-            return std::atoll(line.c_str() + prefix.size()) * 1024;
-    }
-    return -1;
-}
 
 // Sets the peak resident size back to what is resident now.
 bool resetPeak()
@@ -89,9 +78,9 @@ int drawRow(const QString &path, const QSize &box, QColor colour)
     };
     if (!resetPeak())
         return 1;
-    const long long before = statusBytes("VmHWM");
+    const long long before = ProcessStatus::bytes("VmHWM");
     const QImage shown = FileImageProvider::read(path, box, counted);
-    const long long growth = statusBytes("VmHWM") - before;
+    const long long growth = ProcessStatus::bytes("VmHWM") - before;
     rusage children{};
     ::getrusage(RUSAGE_CHILDREN, &children);
     const bool drawn = !shown.isNull() && shown.width() <= box.width() && shown.height() <= box.height()

@@ -22,6 +22,7 @@
 // the next run.
 
 #include "Common/TreeRemoval.h"
+#include "support/ProcessStatus.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,18 +46,6 @@ extern char **environ;
 namespace {
 
 const char markerName[] = ".corvane-bench-removal";
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-long long statusBytes(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    const std::string prefix = std::string(key) + ":";
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(prefix))
-            return std::atoll(line.c_str() + prefix.size()) * 1024;
-    }
-    return -1;
-}
 
 double megabytes(long long bytes)
 {
@@ -83,14 +72,14 @@ int removeOnly(const std::string &parent, const std::string &name)
         std::perror(parent.c_str());
         return 1;
     }
-    const long long before = statusBytes("VmRSS");
+    const long long before = ProcessStatus::bytes("VmRSS");
     TreeRemoval::Options options = daemonOptions();
     // The daemon asks its call's clock on every step.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::hours(1);
     options.cancelled = [deadline] { return std::chrono::steady_clock::now() > deadline; };
     const TreeRemoval::Result result = TreeRemoval::removeEntry(fd, name, parent + "/" + name, options);
-    std::printf("%lld %lld %lld %lld\n", before, statusBytes("VmHWM"), static_cast<long long>(result.removedCount),
-                static_cast<long long>(result.failureCount));
+    std::printf("%lld %lld %lld %lld\n", before, ProcessStatus::bytes("VmHWM"),
+                static_cast<long long>(result.removedCount), static_cast<long long>(result.failureCount));
     ::close(fd);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "Platform/FolderWalker.h"
 #include "Services/FileSize.h"
 #include "Platform/NativePath.h"
+#include "support/ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -180,18 +181,6 @@ void resetPeak()
         clear.write("5");
 }
 
-qint64 peakBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status")); // text path: fixture
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
 const char *verdict(double value, double goal)
 {
     return value <= goal ? "met" : "NOT met";
@@ -277,7 +266,7 @@ int main(int argc, char **argv)
                 walkVsGdu.push_back(w2 / g);
             }
         }
-        const qint64 peak = peakBytes();
+        const qint64 peak = ProcessStatus::bytes("VmHWM");
 
         // Independent sum: allocated 512-byte blocks of every regular file.
         qint64 expectedBytes = 0;

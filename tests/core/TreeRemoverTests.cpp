@@ -4,6 +4,7 @@
 
 #include "support/ForkAlone.h"
 #include "support/ProcessFixtures.h"
+#include "support/ProcessStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -94,18 +95,6 @@ int inChild(Body body)
     if (child < 0 || ::waitpid(child, &status, 0) != child)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The process's address space now, in bytes.
-size_t addressSpaceInUse()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmSize:"))
-            return size_t(std::stoull(line.substr(7))) * 1024;
-    }
-    return 0;
 }
 
 // Makes `count` empty files in the folder open as `fd`, each named by its number (from
@@ -847,9 +836,9 @@ TEST(TreeRemover, AHundredThousandLevelsGoUnderATightAddressSpaceLimit)
     const int status = inChild([&] {
 #ifdef __SANITIZE_ADDRESS__
         // The sanitizer keeps freed memory aside, 256 MB of it.
-        const rlim_t limit = addressSpaceInUse() + (rlim_t(1024) << 20);
+        const rlim_t limit = rlim_t(ProcessStatus::bytes("VmSize")) + (rlim_t(1024) << 20);
 #else
-        const rlim_t limit = addressSpaceInUse() + (rlim_t(256) << 20);
+        const rlim_t limit = rlim_t(ProcessStatus::bytes("VmSize")) + (rlim_t(256) << 20);
 #endif
         const rlimit bound{limit, limit};
         if (::setrlimit(RLIMIT_AS, &bound) != 0 || !madeChain(place.fd, "deep", depth))

@@ -9,6 +9,7 @@
 #include "Platform/PictureHeader.h"
 #include "ViewModels/QuickLookFile.h"
 #include "support/PictureFiles.h"
+#include "support/ProcessStatus.h"
 
 #include <QFile>
 #include <QImage>
@@ -67,22 +68,6 @@ QString makeIcns(const QTemporaryDir &dir, int side)
     const QString path = dir.filePath(QStringLiteral("icon-%1.icns").arg(side));
     const QByteArray png = PictureFiles::png({side, side, 2, 8, false, false}, rgbFill);
     return PictureFiles::writeFile(path, PictureFiles::icns(png)) ? path : QString();
-}
-
-// The peak resident size since the last reset, in bytes; -1 when /proc cannot tell.
-qint64 peakResident()
-{
-    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    char text[8192];
-    const ssize_t length = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (length <= 0)
-        return -1;
-    const std::string status(text, size_t(length));
-    const size_t at = status.find("VmHWM:");
-    return at == std::string::npos ? -1 : std::stoll(status.substr(at + 6)) * 1024;
 }
 
 // Sets the peak back to what is resident now. Large blocks come from the system and go back
@@ -205,10 +190,10 @@ TEST(QuickLookPicture, ALargePictureIsDecodedWithinTheBudget)
             return child(asked, box);
         });
         ASSERT_TRUE(resetPeak());
-        const qint64 before = peakResident();
+        const qint64 before = ProcessStatus::bytes("VmHWM");
         QSize size;
         const QImage shown = provider.requestImage(file.source().path().mid(1), &size, QSize(200, 200));
-        const qint64 growth = peakResident() - before;
+        const qint64 growth = ProcessStatus::bytes("VmHWM") - before;
         ASSERT_GT(before, 0);
 
         EXPECT_LT(growth, 20 * MiB) << growth;
@@ -350,9 +335,9 @@ TEST(QuickLookPicture, TheReaderHoldsNoMoreThanCounted)
             facts.size.width() > c.box.width() ? facts.size.scaled(c.box, Qt::KeepAspectRatio) : facts.size;
         const qint64 counted = PictureHeader::heldBytes(facts, shown);
         ASSERT_TRUE(resetPeak());
-        const qint64 before = peakResident();
+        const qint64 before = ProcessStatus::bytes("VmHWM");
         const QImage image = FileImageProvider::read(c.path, c.box);
-        const qint64 growth = peakResident() - before;
+        const qint64 growth = ProcessStatus::bytes("VmHWM") - before;
         if (counted > FileImageProvider::decodedByteBudget) {
             EXPECT_TRUE(image.isNull());
             continue;
