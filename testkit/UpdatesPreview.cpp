@@ -86,6 +86,12 @@ void UpdatesPreview::rebuild()
         initial.checkedApps = 12;
         initial.appStoreCount = 2;
         initial.unreadable = {QStringLiteral("Tempo")};
+        initial.flatpakUnreachable = {{Flatpak::Installation::user, QStringLiteral("nightly"),
+                                       QStringLiteral("https://nightly.example/repo"), true, 15, true,
+                                       QStringLiteral("Unable to load summary from remote nightly")},
+                                      {Flatpak::Installation::system, QStringLiteral("mirror"),
+                                       QStringLiteral("https://mirror.example/flatpak"), false, 15, false,
+                                       QStringLiteral("no answer within 15 s")}};
         initial.note = UpdateCheck::resultNote(initial.updates.size());
     } else if (m_state == QStringLiteral("none")) {
         initial.checkedApps = 5;

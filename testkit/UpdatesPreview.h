@@ -14,8 +14,8 @@
 //               two apps without feeds; no request is made)
 //   "initial"   never checked
 //   "checking"  a check waiting for its feeds
-//   "found"     three updates (one without a download page), two App Store apps and one
-//               feed that could not be read
+//   "found"     three updates (one without a download page), two App Store apps, one
+//               feed that could not be read and two Flatpak remotes that could not be reached
 //   "none"      a check that found nothing
 // Only "live" is meant to be checked; the other states show the default folders.
 //

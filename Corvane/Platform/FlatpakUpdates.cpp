@@ -28,6 +28,10 @@ QString installationOption(Flatpak::Installation installation)
     return QStringLiteral("--") + Flatpak::installationName(installation);
 }
 
+// G_IO_ERROR_HOST_NOT_FOUND (gio/gioenums.h), which libflatpak gives a connection that curl
+// could not make.
+constexpr int gioHostNotFound = 28;
+
 } // namespace
 
 Environment Environment::installed()
@@ -57,11 +61,31 @@ std::optional<Waiting> parseWaiting(const QByteArray &answer)
         app.installation = *installation;
         app.name = app.id;
         waiting.refs << app;
+        waiting.remotes << ref.value(QStringLiteral("remote")).toString();
     }
     for (const QJsonValue &value : document.object().value(QStringLiteral("unreadable")).toArray()) {
         if (const auto installation =
                 Flatpak::installationFromName(value.toObject().value(QStringLiteral("installation")).toString()))
             waiting.unreadable << *installation;
+    }
+    for (const QJsonValue &value : document.object().value(QStringLiteral("unreachable")).toArray()) {
+        const QJsonObject remote = value.toObject();
+        const auto installation =
+            Flatpak::installationFromName(remote.value(QStringLiteral("installation")).toString());
+        const QString name = shown(remote.value(QStringLiteral("remote")).toString());
+        if (!installation || name.isEmpty())
+            continue;
+        const QJsonObject error = remote.value(QStringLiteral("error")).toObject();
+        // GIO's error for a connection refused or a host not found (libflatpak's curl answers).
+        const bool refused = error.value(QStringLiteral("domain")).toString() == QLatin1String("g-io-error-quark")
+                             && error.value(QStringLiteral("code")).toInt() == gioHostNotFound;
+        waiting.unreachable << Unreachable{*installation,
+                                           name,
+                                           shown(remote.value(QStringLiteral("url")).toString()),
+                                           remote.value(QStringLiteral("answered")).toBool(true),
+                                           remote.value(QStringLiteral("seconds")).toInt(),
+                                           refused,
+                                           shown(error.value(QStringLiteral("message")).toString())};
     }
     return waiting;
 }
@@ -108,6 +132,32 @@ QString updateCommand(const Update &update)
            + update.id;
 }
 
+bool isValidRemoteName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 255 || name.front() == u'-')
+        return false;
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.'
+               || c == u'_' || c == u'-';
+    });
+}
+
+QString disableCommand(const Unreachable &remote)
+{
+    if (!isValidRemoteName(remote.remote))
+        return {};
+    return QStringLiteral("flatpak remote-modify ") + installationOption(remote.installation)
+           + QStringLiteral(" --disable ") + remote.remote;
+}
+
+QString urlCommand(const Unreachable &remote, const QString &address)
+{
+    if (!isValidRemoteName(remote.remote))
+        return {};
+    return QStringLiteral("flatpak remote-modify ") + installationOption(remote.installation)
+           + QStringLiteral(" --url=") + address + u' ' + remote.remote;
+}
+
 Result check(const Environment &environment)
 {
     Result result;
@@ -124,7 +174,8 @@ Result check(const Environment &environment)
     result.installedApps = installed->size();
     if (installed->isEmpty())
         return result;
-    const auto answer = Flatpak::run(environment.helper, {"updates"}, environment.timeoutSeconds);
+    const auto answer = Flatpak::run(environment.helper, {"updates", std::to_string(environment.answerSeconds)},
+                                     environment.timeoutSeconds);
     const std::optional<Waiting> waiting = answer ? parseWaiting(*answer) : std::nullopt;
     if (!waiting) {
         result.unreadable = both;
@@ -135,22 +186,40 @@ Result check(const Environment &environment)
             result.unreadable << installationOption(installation);
             continue;
         }
+        for (const Unreachable &remote : waiting->unreachable) {
+            if (remote.installation == installation)
+                result.unreachable << remote;
+        }
         QList<Flatpak::App> refs;
-        for (const Flatpak::App &ref : waiting->refs) {
-            if (ref.installation == installation)
-                refs << ref;
+        QStringList remotes; // in the order their refs come
+        for (qsizetype i = 0; i < waiting->refs.size(); ++i) {
+            if (waiting->refs[i].installation != installation)
+                continue;
+            refs << waiting->refs[i];
+            if (!remotes.contains(waiting->remotes[i]))
+                remotes << waiting->remotes[i];
         }
         if (refs.isEmpty())
             continue;
         QHash<QString, QString> versions;
-        if (!environment.flatpakPath.isEmpty()) {
-            const auto listed = ToolOutput::text(environment.flatpakPath,
-                                                 {QStringLiteral("remote-ls"), installationOption(installation),
-                                                  QStringLiteral("--updates"), QStringLiteral("--app"),
-                                                  QStringLiteral("--columns=ref,version")},
-                                                 environment.timeoutSeconds, 4 * 1024 * 1024);
+        for (const QString &remote : std::as_const(remotes)) {
+            // An answer that does not name the remote asks all of them at once.
+            if (environment.flatpakPath.isEmpty() || (!remote.isEmpty() && !isValidRemoteName(remote)))
+                continue;
+            QList<Flatpak::App> ofRemote;
+            for (qsizetype i = 0; i < waiting->refs.size(); ++i) {
+                if (waiting->refs[i].installation == installation && waiting->remotes[i] == remote)
+                    ofRemote << waiting->refs[i];
+            }
+            QStringList arguments{QStringLiteral("remote-ls"), installationOption(installation),
+                                  QStringLiteral("--updates"), QStringLiteral("--app"),
+                                  QStringLiteral("--columns=ref,version")};
+            if (!remote.isEmpty())
+                arguments << remote;
+            const auto listed =
+                ToolOutput::text(environment.flatpakPath, arguments, environment.timeoutSeconds, 4 * 1024 * 1024);
             if (listed)
-                versions = parseVersions(*listed, refs);
+                versions.insert(parseVersions(*listed, ofRemote));
         }
         result.updates << join(*installed, refs, versions);
     }

@@ -334,23 +334,12 @@ Expected<QString, PlatformError> Trash::moveToTrash(const QString &path, const T
     if (auto error = AppSupport::makePath(m_homeTrash, 0700))
         return Unexpected{*error};
 
-    // The Trash by the rule the privileged daemon shares, for the item's place with its folders
-    // resolved. An item on the home's file system goes to the home Trash or nowhere.
-    const auto parent = canonical(Paths::parent(source));
-    if (!parent)
+    const auto rule = ruleFor(source);
+    if (!rule)
         return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::move, source)};
-    const QString resolved = Paths::join(*parent, Paths::lastComponent(source));
-    errno = 0;
-    const TrashRules::Choice choice =
-        TrashRules::trashFolderFor(encoded(resolved).toStdString(), encoded(homeOfTrash(m_homeTrash)).toStdString(), {},
-                                   ::getuid());
-    if (const auto *none = std::get_if<TrashRules::NoTrash>(&choice)) {
-        if (*none == TrashRules::NoTrash::systemFileSystem)
-            return Unexpected{noTrashError(source, PlatformError::posix(EXDEV))
-                                  .withDebugDescription(QString::fromLatin1(systemFileSystemRefusal))};
-        return Unexpected{noTrashError(source, PlatformError::posix(errno ? errno : ENOENT))};
-    }
-    const TrashRules::TrashFolder &chosen = std::get<TrashRules::TrashFolder>(choice);
+    if (!*rule)
+        return Unexpected{rule->error()};
+    const TrashRules::TrashFolder &chosen = rule->value();
     if (chosen.topDirectory) {
         const QString top = NativePath::decode(chosen.base.c_str());
         const auto trash = topDirectoryTrash(top);
@@ -376,6 +365,68 @@ Expected<QString, PlatformError> Trash::moveToTrash(const QString &path, const T
     if (attempt.error)
         return Unexpected{PlatformError::fromErrno(attempt.error, PlatformError::FileOperation::move, source)};
     return attempt.trashedPath;
+}
+
+// The nearest folder at or above `path` that exists: where one still to be made will lie.
+QString existingAncestor(QString path)
+{
+    struct stat info
+    { };
+    while (path != QLatin1String("/") && ::stat(encoded(path).constData(), &info) != 0)
+        path = Paths::parent(path);
+    return path;
+}
+
+std::optional<Expected<TrashRules::TrashFolder, PlatformError>> Trash::ruleFor(const QString &source) const
+{
+    // The Trash by the rule the privileged daemon shares, for the item's place with its folders
+    // resolved. An item on the home's file system goes to the home Trash or nowhere.
+    const auto parent = canonical(Paths::parent(source));
+    if (!parent)
+        return std::nullopt;
+    const QString resolved = Paths::join(*parent, Paths::lastComponent(source));
+    errno = 0;
+    const TrashRules::Choice choice =
+        TrashRules::trashFolderFor(encoded(resolved).toStdString(),
+                                   encoded(existingAncestor(homeOfTrash(m_homeTrash))).toStdString(), {}, ::getuid());
+    if (const auto *none = std::get_if<TrashRules::NoTrash>(&choice)) {
+        if (*none == TrashRules::NoTrash::systemFileSystem)
+            return Unexpected{noTrashError(source, PlatformError::posix(EXDEV))
+                                  .withDebugDescription(QString::fromLatin1(systemFileSystemRefusal))};
+        return Unexpected{noTrashError(source, PlatformError::posix(errno ? errno : ENOENT))};
+    }
+    return std::get<TrashRules::TrashFolder>(choice);
+}
+
+std::optional<PlatformError> Trash::noTrashFor(const QString &path) const
+{
+    const QString source = absolute(path);
+    struct stat item
+    { };
+    if (source == QLatin1String("/") || ::lstat(encoded(source).constData(), &item) != 0)
+        return std::nullopt;
+    const auto rule = ruleFor(source);
+    if (!rule)
+        return std::nullopt;
+    if (!*rule)
+        return rule->error();
+    if (rule->value().topDirectory)
+        return std::nullopt;
+    // The home Trash takes only what lies on its own file system and mount (see moveToTrash: a
+    // link there to another file system, a rename across mounts); one still to be made is made
+    // in the folder above it.
+    const QString trash = existingAncestor(m_homeTrash);
+    struct stat home
+    { };
+    if (::stat(encoded(trash).constData(), &home) == 0 && home.st_dev != item.st_dev)
+        return noTrashError(source, PlatformError::posix(EXDEV));
+    const QStringList mounts = mountPoints();
+    const auto trashPlace = canonical(trash);
+    const auto itemPlace = canonical(Paths::parent(source));
+    if (!mounts.isEmpty() && trashPlace && itemPlace
+        && mountPointFor(*trashPlace, mounts) != mountPointFor(*itemPlace, mounts))
+        return noTrashError(source, PlatformError::posix(EXDEV));
+    return std::nullopt;
 }
 
 Expected<QString, PlatformError> Trash::moveIntoTrashFolder(const QString &path, const QString &trashFolder,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/TrashRules.h"
 #include "Foundation/Expected.h"
 #include "Platform/PlatformError.h"
 
@@ -79,6 +80,12 @@ public:
     // The same, with the identity check and the hooks of `guard`.
     Expected<QString, PlatformError> moveToTrash(const QString &path, const TrashMoveGuard &guard) const;
 
+    // The no-trash error moveToTrash gives the item at `path` by the rule above, asked ahead
+    // (before a confirmation); nothing when the rule gives it a Trash, and nothing where the
+    // move would fail for another reason first (the item or its folder cannot be read). Reads
+    // statuses only; makes nothing.
+    std::optional<PlatformError> noTrashFor(const QString &path) const;
+
     // The same, into a given trash folder. With a top directory the recorded original path is
     // relative to it (as a top-directory trash expects), and the folder, its files/ and its
     // info/ must be this user's own; without, the path is absolute.
@@ -123,6 +130,10 @@ public:
     static Expected<QString, PlatformError> topDirectoryTrash(const QString &topDirectory);
 
 private:
+    // The Trash the rule gives the item at the absolute `source`, or its no-trash error; nothing
+    // where its folder cannot be resolved (errno set).
+    std::optional<Expected<TrashRules::TrashFolder, PlatformError>> ruleFor(const QString &source) const;
+
     struct Location
     {
         QString trashFolder;

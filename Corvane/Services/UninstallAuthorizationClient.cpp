@@ -119,6 +119,39 @@ PlatformError administratorsTrashFailure(const std::string &path)
     return PlatformError(QString::fromLatin1(errorDomain), 1, text);
 }
 
+// Why the daemon's rule gives the bundle no Trash; nothing when it gives one.
+std::optional<PlatformError> noTrashFailure(const TrashRules::Choice &choice)
+{
+    const auto *none = std::get_if<TrashRules::NoTrash>(&choice);
+    if (!none)
+        return std::nullopt;
+    if (*none == TrashRules::NoTrash::systemFileSystem)
+        return failure(systemFileSystemMessage);
+    return toPlatformError(UninstallPolicyError::of(UninstallPolicyError::Case::invalidTrash));
+}
+
+// The bundle's identifier when the daemon takes the bundle at `applicationPath`: directly in the
+// applications folder, named as a bundle, neither the system's nor ours.
+Expected<QString, PlatformError> checkedTarget(const QString &applicationPath, const std::optional<QString> &bundleID,
+                                               const Environment &environment)
+{
+    const PlatformError targetRefused =
+        failure("辅助卸载仅支持 /Applications 中的第三方应用，请在文件管理器中处理该项。");
+    const qsizetype slash = applicationPath.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || applicationPath.left(slash) != environment.applicationsFolder)
+        return Unexpected{targetRefused};
+    // The daemon's own name rule.
+    if (!TrashRules::isApplicationBundleName(bytesOf(applicationPath.mid(slash + 1))))
+        return Unexpected{targetRefused};
+    std::optional<QString> identifier = bundleID;
+    if (!identifier && environment.bundleIdentifierOf)
+        identifier = environment.bundleIdentifierOf(applicationPath);
+    if (!identifier || identifier->isEmpty() || identifier->startsWith(QStringLiteral("com.apple."))
+        || *identifier == environment.ownBundleIdentifier)
+        return Unexpected{targetRefused};
+    return *identifier;
+}
+
 // The "files" folder of the Trash the daemon will move the bundle into, made as this user when
 // missing (the home Trash no further up than "Trash"; a top-directory Trash with mode 0700);
 // refused when there is none (the system's own file system holds no Trash), when it cannot be
@@ -133,9 +166,8 @@ Expected<QString, PlatformError> readyTrashFolder(const Environment &environment
     std::optional<TrashRules::TrashFolder> folder;
     if (environment.trashFolderFor) {
         const TrashRules::Choice choice = environment.trashFolderFor(bytesOf(bundlePath));
-        if (const auto *none = std::get_if<TrashRules::NoTrash>(&choice))
-            return Unexpected{*none == TrashRules::NoTrash::systemFileSystem ? failure(systemFileSystemMessage)
-                                                                             : invalid};
+        if (auto none = noTrashFailure(choice))
+            return Unexpected{*none};
         folder = std::get<TrashRules::TrashFolder>(choice);
     } else {
         const QString trash = Paths::parent(environment.trashFolder);
@@ -208,21 +240,9 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
     report(UninstallAuthorizationPhase::preparing);
     if (!isHelperTrusted(environment))
         return Unexpected{failure(helperMissingMoveMessage)};
-
-    const PlatformError targetRefused =
-        failure("辅助卸载仅支持 /Applications 中的第三方应用，请在文件管理器中处理该项。");
-    const qsizetype slash = applicationPath.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0 || applicationPath.left(slash) != environment.applicationsFolder)
-        return Unexpected{targetRefused};
-    // The daemon's own name rule.
-    if (!TrashRules::isApplicationBundleName(bytesOf(applicationPath.mid(slash + 1))))
-        return Unexpected{targetRefused};
-    std::optional<QString> identifier = bundleID;
-    if (!identifier && environment.bundleIdentifierOf)
-        identifier = environment.bundleIdentifierOf(applicationPath);
-    if (!identifier || identifier->isEmpty() || identifier->startsWith(QStringLiteral("com.apple."))
-        || *identifier == environment.ownBundleIdentifier)
-        return Unexpected{targetRefused};
+    const auto identifier = checkedTarget(applicationPath, bundleID, environment);
+    if (!identifier)
+        return Unexpected{identifier.error()};
 
     const auto identity = UninstallIdentity::captureDirectory(bytesOf(applicationPath));
     if (!identity)
@@ -260,6 +280,18 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
         return Unexpected{*error};
     report(UninstallAuthorizationPhase::moving);
     return send(request, (*authorization)->externalForm(), *files, environment);
+}
+
+std::optional<PlatformError> moveRefusal(const QString &applicationPath, const std::optional<QString> &bundleID,
+                                         const Environment &environment)
+{
+    if (!isHelperTrusted(environment))
+        return failure(helperMissingMoveMessage);
+    if (const auto identifier = checkedTarget(applicationPath, bundleID, environment); !identifier)
+        return identifier.error();
+    if (environment.trashFolderFor)
+        return noTrashFailure(environment.trashFolderFor(bytesOf(applicationPath)));
+    return std::nullopt;
 }
 
 Expected<QString, PlatformError> send(const UninstallRequest &request, const QByteArray &authorization,

@@ -47,6 +47,13 @@ Expected<QString, PlatformError> moveApplication(BusyLease lease, const QString 
                                                  const CleanRecord &intent, const Progress &progress,
                                                  const CancellationToken *cancel, const Environment &environment);
 
+// What refuses moveApplication for the bundle at `applicationPath` before anything is asked of
+// the user: the daemon missing or untrusted, a bundle it does not take, or no Trash for it by
+// the daemon's rule (the system's own file system). Nothing when none of these holds; the move
+// may still fail later. Reads statuses only; makes nothing. Blocking.
+std::optional<PlatformError> moveRefusal(const QString &applicationPath, const std::optional<QString> &bundleID,
+                                         const Environment &environment);
+
 // Sends the request and judges the outcome (reply, else the file system) against the Trash
 // "files" folder the daemon moves into.
 Expected<QString, PlatformError> send(const UninstallRequest &request, const QByteArray &authorization,

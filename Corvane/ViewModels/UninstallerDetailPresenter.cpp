@@ -67,7 +67,10 @@ void UninstallerDetailPresenter::update()
         if (shown->useCount)
             p.useCountText = formatText(lookup("%lld 次"), {qint64(*shown->useCount)});
         p.uninstallEnabled = !shown->isRunning && m_page->cardsEnabled();
-        p.confirmationMessage = UninstallerPagePresenter::confirmationText(*shown, choice.tickedCount, false);
+        // What the page's uninstall of the chosen app would do, which is this one.
+        p.confirmation =
+            UninstallerPagePresenter::confirmationFor(*shown, choice.tickedCount, p.chosenIsShown && choice.retry,
+                                                      p.chosenIsShown ? choice.moveRefusal : std::nullopt);
     }
     p.sizeText = p.displayedBytes < 1 ? lookup("计算中…") : formatByteCount(quint64(p.displayedBytes));
     // This system keeps no usage records, so an app without a date has no record at all.
@@ -81,7 +84,8 @@ void UninstallerDetailPresenter::update()
                                                  formatByteCount(quint64(std::max<qint64>(choice.tickedBytes, 0)))});
     p.showsNoLeftovers = hasModel && !choice.isSearchingLeftovers && choice.leftoverCount == 0;
     p.leftoversEnabled = m_page && m_page->cardsEnabled();
-    p.confirmTitle = shown ? UninstallerPagePresenter::confirmTitleFor(*shown) : lookup("移入废纸篓");
+    if (!shown)
+        p.confirmation = {lookup("卸载这个应用？"), {}, lookup("移入废纸篓"), false};
 
     if (p == m_published)
         return;
@@ -110,6 +114,8 @@ void UninstallerDetailPresenter::requestUninstall()
         m_page->closeDetails();
         return;
     }
+    if (m_page && m_published.chosenIsShown)
+        m_page->checkMove();
     m_confirming = true;
     emit confirmingChanged();
 }

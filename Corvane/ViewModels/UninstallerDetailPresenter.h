@@ -36,6 +36,8 @@ class UninstallerDetailPresenter : public QObject
     Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
     Q_PROPERTY(QString confirmationMessage READ confirmationMessage NOTIFY changed)
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed)
+    Q_PROPERTY(QString confirmationTitle READ confirmationTitle NOTIFY changed)
+    Q_PROPERTY(bool offersConfirm READ offersConfirm NOTIFY changed)
 
 public:
     explicit UninstallerDetailPresenter(QObject *parent = nullptr);
@@ -62,8 +64,10 @@ public:
     bool leftoversEnabled() const { return m_published.leftoversEnabled; }
     bool uninstallEnabled() const { return m_published.uninstallEnabled; }
     bool confirming() const { return m_confirming; }
-    QString confirmationMessage() const { return m_published.confirmationMessage; }
-    QString confirmTitle() const { return m_published.confirmTitle; }
+    QString confirmationMessage() const { return m_published.confirmation.message; }
+    QString confirmTitle() const { return m_published.confirmation.confirmTitle; }
+    QString confirmationTitle() const { return m_published.confirmation.title; }
+    bool offersConfirm() const { return m_published.confirmation.offersConfirm; }
 
     // Moves the model's choice to the app shown when another app is chosen.
     Q_INVOKABLE void appear();
@@ -99,8 +103,7 @@ private:
         bool showsNoLeftovers = false;
         bool leftoversEnabled = false;
         bool uninstallEnabled = false;
-        QString confirmationMessage;
-        QString confirmTitle;
+        UninstallerPagePresenter::Confirmation confirmation;
 
         bool operator==(const Published &) const = default;
     };

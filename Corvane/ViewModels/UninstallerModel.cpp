@@ -199,6 +199,20 @@ UninstallerModel::UninstallerModel(Environment environment, InitialState initial
     }
     if (!m_environment.privilegedMove)
         m_environment.privilegedMove = defaultPrivilegedMove();
+    if (!m_environment.moveRefusal) {
+        m_environment.moveRefusal = [trashFolder = m_environment.trashFolder,
+                                     authorization =
+                                         m_environment.authorization](const InstalledApp &app,
+                                                                      bool authorized) -> std::optional<PlatformError> {
+            if (app.kind == InstalledApp::Kind::flatpak)
+                return std::nullopt;
+            if (!authorized)
+                return (trashFolder.isEmpty() ? Trash() : Trash(trashFolder)).noTrashFor(app.path);
+            return UninstallAuthorizationClient::moveRefusal(
+                app.path, app.bundleID.isEmpty() ? std::nullopt : std::optional(app.bundleID),
+                authorization ? *authorization : UninstallAuthorizationClient::Environment::installed());
+        };
+    }
     publishApps();
     publishLeftovers();
 }
@@ -293,6 +307,7 @@ void UninstallerModel::select(const QString &appID)
     const InstalledApp app = *it;
     const quint64 selection = ++m_selection;
     setRequiresRetry(false);
+    setMoveRefusal(std::nullopt);
     setMessage(std::nullopt, false);
     m_selected = app;
     m_leftovers.clear();
@@ -619,7 +634,24 @@ void UninstallerModel::setRequiresRetry(bool retry)
     if (retry == m_requiresRetry)
         return;
     m_requiresRetry = retry;
+    setMoveRefusal(std::nullopt); // asked for the other way now
     emit requiresSystemTrashRetryChanged();
+}
+
+void UninstallerModel::setMoveRefusal(const std::optional<PlatformError> &refusal)
+{
+    const auto shown = [](const std::optional<PlatformError> &error) {
+        return error ? std::optional(error->localizedDescription) : std::nullopt;
+    };
+    const bool same = shown(refusal) == shown(m_moveRefusal);
+    m_moveRefusal = refusal;
+    if (!same)
+        emit moveRefusalChanged();
+}
+
+void UninstallerModel::checkMove()
+{
+    setMoveRefusal(m_selected && !m_isWorking ? m_environment.moveRefusal(*m_selected, m_requiresRetry) : std::nullopt);
 }
 
 void UninstallerModel::setPhase(Phase phase)

@@ -132,6 +132,12 @@ public:
         std::function<std::optional<QSet<QString>>(const QString &ownEntry)> namesInUse; // empty: AppLeftovers
         // Whether the app runs now; nothing when that cannot be told (refused then).
         std::function<std::optional<bool>(const InstalledApp &)> appIsRunning; // empty: AppInventory::isRunning
+        // Why the next uninstall of the app cannot move it, asked before its confirmation: as
+        // the user by the Trash's rule, or through the daemon (`authorized`) by the daemon's
+        // checks; nothing when it may go ahead, and for a Flatpak (flatpak removes it).
+        // Statuses only; runs on the main thread.
+        std::function<std::optional<PlatformError>(const InstalledApp &app, bool authorized)>
+            moveRefusal;                     // empty: those
         PlainMove plainMove;                 // empty: AppUninstall::moveToTrash into the Trash
         PrivilegedMove privilegedMove;       // empty: the daemon, through PrivilegedOperations
         std::function<void()> approveHelper; // empty: PrivilegedOperations::approveHelper
@@ -216,6 +222,12 @@ public:
     // refused with a message. Every record reaches the journal of `move` ahead of its move, and
     // the operation (with the journal's id) the history through it, once.
     bool uninstall(bool authorized, const JournaledMove &move);
+    // Asks why the chosen app's next uninstall (through the daemon after a permission refusal)
+    // could not move it, before it is confirmed; the answer stays until the choice or the retry
+    // state changes.
+    void checkMove();
+    // What checkMove found: the reason the move cannot be done; nothing when it may go ahead.
+    const std::optional<PlatformError> &moveRefusal() const { return m_moveRefusal; }
     // Shows why an uninstall may not start (the history cannot take it).
     void refuse(const QString &message) { setMessage(message, true); }
     // Cancels a privileged move still waiting for its authorization; otherwise nothing.
@@ -233,6 +245,7 @@ signals:
     void leftoversChanged();
     void lastMessageChanged();
     void requiresSystemTrashRetryChanged();
+    void moveRefusalChanged();
     void authorizationPhaseChanged();
     // After a scan's list is published, and after an uninstall's outcome.
     void scanFinished();
@@ -266,6 +279,7 @@ private:
     void setWorking(bool working);
     void setMessage(const std::optional<QString> &message, bool isError);
     void setRequiresRetry(bool retry);
+    void setMoveRefusal(const std::optional<PlatformError> &refusal);
     void setPhase(Phase phase);
     // What the history gets of an uninstall that ended so (nothing when nothing happened).
     static CleanOperation operationOf(const InstalledApp &app, bool authorized, const BodyResult &result,
@@ -290,6 +304,7 @@ private:
     Phase m_phase = Phase::idle;
     std::optional<QString> m_lastMessage;
     bool m_lastMessageIsError = false;
+    std::optional<PlatformError> m_moveRefusal;
     std::function<void()> m_cancelMove;
     std::function<void(Phase)> m_phaseSink;
     PrivilegedOperations *m_operations = nullptr;

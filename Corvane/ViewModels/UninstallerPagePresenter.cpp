@@ -91,7 +91,7 @@ void UninstallerPagePresenter::connectModels()
               &UninstallerModel::isScanningChanged, &UninstallerModel::isWorkingChanged,
               &UninstallerModel::selectedChanged, &UninstallerModel::leftoversChanged,
               &UninstallerModel::lastMessageChanged, &UninstallerModel::requiresSystemTrashRetryChanged,
-              &UninstallerModel::authorizationPhaseChanged})
+              &UninstallerModel::moveRefusalChanged, &UninstallerModel::authorizationPhaseChanged})
             connect(m_model, signal, this, schedule);
     }
     if (m_packages) {
@@ -238,6 +238,9 @@ void UninstallerPagePresenter::update()
         choice.tickedBytes = apps->selectedLeftoverBytes();
         choice.isSearchingLeftovers = apps->isSearchingLeftovers();
         choice.isWorking = working;
+        choice.retry = apps->requiresSystemTrashRetry();
+        if (const auto &refusal = apps->moveRefusal())
+            choice.moveRefusal = refusal->localizedDescription;
     }
     p.leftoverCountText = formatText(lookup("已选 %lld 项"), {choice.tickedCount});
     const bool retry = apps && apps->requiresSystemTrashRetry();
@@ -255,7 +258,7 @@ void UninstallerPagePresenter::update()
         p.rangeLine = formatText(lookup("应用 %@ · 所选关联文件 %@"),
                                  {appSize(app->bytes), formatByteCount(quint64(choice.tickedBytes))});
         p.actionEnabled = !app->isRunning && !working && !(m_guard && m_guard->isBusy());
-        p.confirmationMessage = confirmationText(*app, choice.tickedCount, retry);
+        p.confirmation = confirmationFor(*app, choice.tickedCount, retry, choice.moveRefusal);
     }
 
     // The action bar and the confirmation
@@ -273,7 +276,8 @@ void UninstallerPagePresenter::update()
     p.showsCancelAuthorization = waiting;
     p.showsApproveHelper = working && phase == Phase::waitingForApproval;
     p.showsReveal = retry && !working;
-    p.confirmTitle = app ? confirmTitleFor(*app) : lookup("移入废纸篓");
+    if (!app)
+        p.confirmation = {lookup("卸载这个应用？"), {}, lookup("移入废纸篓"), false};
     p.footnote = app && app->kind == InstalledApp::Kind::flatpak
                      ? lookup("应用由 flatpak 卸载，无法恢复 · 关联文件移入废纸篓，可在删除历史中恢复")
                      : lookup("移入废纸篓 · 可在删除历史中恢复");
@@ -306,6 +310,16 @@ QString UninstallerPagePresenter::confirmationText(const InstalledApp &app, qint
     if (ticked > 0)
         return formatText(lookup("将把「%@」及 %lld 项所选关联文件移入废纸篓，可在删除历史中恢复。"), {name, ticked});
     return formatText(lookup("将把「%@」移入废纸篓，可在删除历史中恢复。"), {name});
+}
+
+UninstallerPagePresenter::Confirmation
+UninstallerPagePresenter::confirmationFor(const InstalledApp &app, qint64 ticked, bool retry,
+                                          const std::optional<QString> &moveRefusal)
+{
+    if (moveRefusal && app.kind != InstalledApp::Kind::flatpak)
+        return {lookup("无法卸载这个应用"), formatText(lookup("无法卸载「%@」：%@"), {app.name, *moveRefusal}),
+                confirmTitleFor(app), false};
+    return {lookup("卸载这个应用？"), confirmationText(app, ticked, retry), confirmTitleFor(app), true};
 }
 
 QString UninstallerPagePresenter::confirmTitleFor(const InstalledApp &app)
@@ -382,8 +396,17 @@ void UninstallerPagePresenter::requestUninstall()
     // Like the junk clean: a move the history cannot record is refused before it is confirmed.
     if (refusesWithoutHistory())
         return;
+    checkMove();
     m_confirming = true;
     emit confirmingChanged();
+}
+
+void UninstallerPagePresenter::checkMove()
+{
+    if (!m_model)
+        return;
+    m_model->checkMove();
+    update();
 }
 
 void UninstallerPagePresenter::cancelConfirmation()
@@ -403,7 +426,8 @@ void UninstallerPagePresenter::confirmUninstall()
         m_model->refuse(lookup("正在清理或恢复文件，请等它完成后再卸载。"));
         return;
     }
-    if (!actionEnabled())
+    // The confirmation offered nothing to confirm.
+    if (!actionEnabled() || !offersConfirm())
         return;
     CleanGuard::Lease lease = m_guard ? m_guard->begin() : CleanGuard::Lease();
     if (m_guard && !lease)

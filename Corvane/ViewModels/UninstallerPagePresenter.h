@@ -110,6 +110,9 @@ class UninstallerPagePresenter : public QObject
     Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
     Q_PROPERTY(QString confirmationMessage READ confirmationMessage NOTIFY changed)
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed)
+    Q_PROPERTY(QString confirmationTitle READ confirmationTitle NOTIFY changed)
+    // False when the move cannot be done: the confirmation says why and offers no button for it.
+    Q_PROPERTY(bool offersConfirm READ offersConfirm NOTIFY changed)
     // Where removed items go, under the action bar.
     Q_PROPERTY(QString footnote READ footnote NOTIFY changed)
 
@@ -163,6 +166,9 @@ public:
         qint64 tickedBytes = 0;
         bool isSearchingLeftovers = false;
         bool isWorking = false;
+        bool retry = false; // the next uninstall goes through the daemon
+        // Why the next uninstall cannot move the app, as asked before its confirmation.
+        std::optional<QString> moveRefusal;
 
         bool operator==(const Choice &) const = default;
     };
@@ -195,8 +201,10 @@ public:
     bool showsReveal() const { return m_published.showsReveal; }
 
     bool confirming() const { return m_confirming; }
-    QString confirmationMessage() const { return m_published.confirmationMessage; }
-    QString confirmTitle() const { return m_published.confirmTitle; }
+    QString confirmationMessage() const { return m_published.confirmation.message; }
+    QString confirmTitle() const { return m_published.confirmation.confirmTitle; }
+    QString confirmationTitle() const { return m_published.confirmation.title; }
+    bool offersConfirm() const { return m_published.confirmation.offersConfirm; }
     QString footnote() const { return m_published.footnote; }
 
     // The confirmation's message and button for an uninstall of `app` with `ticked` leftovers:
@@ -205,6 +213,23 @@ public:
     // the Trash.
     static QString confirmationText(const InstalledApp &app, qint64 ticked, bool retry);
     static QString confirmTitleFor(const InstalledApp &app);
+
+    // What the confirmation says and offers.
+    struct Confirmation
+    {
+        QString title;
+        QString message;
+        QString confirmTitle;
+        bool offersConfirm = false;
+
+        bool operator==(const Confirmation &) const = default;
+    };
+    // The confirmation of the uninstall that would really run: confirmationText and
+    // confirmTitleFor above, or, when `moveRefusal` gives why the app cannot be moved (by the
+    // Trash's rule, or the daemon's checks after a permission refusal), that reason and
+    // nothing to confirm.
+    static Confirmation confirmationFor(const InstalledApp &app, qint64 ticked, bool retry,
+                                        const std::optional<QString> &moveRefusal);
     // The command shown for a Flatpak's removal.
     static QString flatpakCommandText(const InstalledApp &app);
 
@@ -223,8 +248,12 @@ public:
     Q_INVOKABLE void rescan();
     Q_INVOKABLE void selectApp(const QString &appID);
     Q_INVOKABLE void toggleLeftover(const QString &leftoverID);
-    // Opens the confirmation; when the history cannot record the move, says why instead.
+    // Opens the confirmation, once the move it would confirm has been asked about; when the
+    // history cannot record the move, says why instead.
     Q_INVOKABLE void requestUninstall();
+    // Asks whether the chosen app's next uninstall can move it, for a confirmation about to
+    // open (the page's or the detail sheet's).
+    void checkMove();
     // Says in the status line why no move may start now (the history cannot record it).
     bool refusesWithoutHistory();
     Q_INVOKABLE void cancelConfirmation();
@@ -282,8 +311,7 @@ private:
         bool showsCancelAuthorization = false;
         bool showsApproveHelper = false;
         bool showsReveal = false;
-        QString confirmationMessage;
-        QString confirmTitle;
+        Confirmation confirmation;
         QString footnote;
 
         bool operator==(const Published &) const = default;

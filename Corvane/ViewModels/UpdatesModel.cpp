@@ -27,6 +27,7 @@ UpdatesModel::UpdatesModel(Environment environment, InitialState initial, QObjec
       m_updates(std::move(initial.updates)),
       m_unreadable(std::move(initial.unreadable)),
       m_flatpakUnreadable(std::move(initial.flatpakUnreadable)),
+      m_flatpakUnreachable(std::move(initial.flatpakUnreachable)),
       m_isChecking(initial.isChecking),
       m_checkedApps(initial.checkedApps),
       m_appStoreCount(initial.appStoreCount),
@@ -45,6 +46,7 @@ void UpdatesModel::check()
     m_updates.clear();
     m_unreadable.clear();
     m_flatpakUnreadable.clear();
+    m_flatpakUnreachable.clear();
     m_checkedApps = 0;
     m_appStoreCount = 0;
     m_note = QStringLiteral("正在读取已安装应用…");
@@ -66,6 +68,7 @@ void UpdatesModel::check()
             for (const FlatpakUpdates::Update &update : installed.flatpak.updates)
                 m_found.append(UpdateCheck::flatpakUpdate(update));
             m_flatpakUnreadable = installed.flatpak.unreadable;
+            m_flatpakUnreachable = installed.flatpak.unreachable;
             m_waiting = int(candidates.size());
             if (m_waiting == 0) {
                 finish();

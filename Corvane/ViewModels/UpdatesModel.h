@@ -45,6 +45,7 @@ public:
         bool isChecking = false;
         QStringList unreadable;
         QStringList flatpakUnreadable;
+        QList<FlatpakUpdates::Unreachable> flatpakUnreachable;
     };
 
     explicit UpdatesModel(QObject *parent = nullptr);
@@ -60,6 +61,8 @@ public:
     const QStringList &unreadable() const { return m_unreadable; }
     // Flatpak installations ("--user", "--system") whose updates could not be read.
     const QStringList &flatpakUnreadable() const { return m_flatpakUnreadable; }
+    // Flatpak remotes that could not be asked in the last check; their apps' updates are not known.
+    const QList<FlatpakUpdates::Unreachable> &flatpakUnreachable() const { return m_flatpakUnreachable; }
     const AppInventory::Folders &folders() const { return m_environment.folders; }
 
     // Starts a check unless one runs; the previous result is dropped at once.
@@ -79,6 +82,7 @@ private:
     QStringList m_unreadable;
     QStringList m_failed;
     QStringList m_flatpakUnreadable;
+    QList<FlatpakUpdates::Unreachable> m_flatpakUnreachable;
     int m_waiting = 0;
     bool m_isChecking = false;
     qint64 m_checkedApps = 0;

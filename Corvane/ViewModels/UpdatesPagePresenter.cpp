@@ -105,6 +105,11 @@ void UpdatesPagePresenter::publish()
         next.showsFlatpakUnreadable = !checking && !model->flatpakUnreadable().isEmpty();
         next.flatpakUnreadableText =
             formatText(lookup("无法向 Flatpak 询问更新（%@）。"), {model->flatpakUnreadable().join(lookup("、"))});
+        next.showsFlatpakUnreachable = !checking && !model->flatpakUnreachable().isEmpty();
+        QStringList notices;
+        for (const FlatpakUpdates::Unreachable &remote : model->flatpakUnreachable())
+            notices << unreachableNotice(remote);
+        next.flatpakUnreachableText = notices.join(u'\n');
     }
     const qint64 appStore = model ? model->appStoreCount() : 0;
     next.appStoreLine = formatText(lookup("其中 %lld 个 App Store 应用"), {appStore});
@@ -115,6 +120,28 @@ void UpdatesPagePresenter::publish()
     m_rows->setRecords(rows);
     if (!same)
         emit changed();
+}
+
+QString UpdatesPagePresenter::unreachableNotice(const FlatpakUpdates::Unreachable &remote)
+{
+    const QString installation =
+        remote.installation == Flatpak::Installation::system ? lookup("系统安装") : lookup("用户安装");
+    QString reason;
+    if (!remote.answered)
+        reason = formatText(lookup("%lld 秒内没有回应。"), {qint64(remote.seconds)});
+    else if (remote.refused)
+        reason = lookup("连接被拒绝，或找不到该主机。");
+    else
+        reason = formatText(lookup("flatpak 报告：%@。"), {remote.message});
+    const QString where = remote.url.isEmpty() ? installation : installation + lookup("，") + remote.url;
+    QString text = formatText(lookup("未能连接 Flatpak 远程仓库「%@」（%@）：%@"), {remote.remote, where, reason});
+    text += lookup("其应用的更新未能检查。");
+    const QString disable = FlatpakUpdates::disableCommand(remote);
+    if (disable.isEmpty())
+        return text + lookup("请检查网络连接与该仓库的地址（flatpak remote-modify 可更正或停用它）。");
+    return text
+           + formatText(lookup("请检查网络连接与该仓库的地址；地址有误时可执行 %@ 更正，不再使用时可执行 %@ 停用。"),
+                        {FlatpakUpdates::urlCommand(remote, lookup("新地址")), disable});
 }
 
 QString UpdatesPagePresenter::foldersTextOf(const UpdatesModel *model)

@@ -55,6 +55,9 @@ class UpdatesPagePresenter : public QObject
     Q_PROPERTY(QString foldersText READ foldersText NOTIFY modelChanged)
     Q_PROPERTY(bool showsFlatpakUnreadable READ showsFlatpakUnreadable NOTIFY changed)
     Q_PROPERTY(QString flatpakUnreadableText READ flatpakUnreadableText NOTIFY changed)
+    // One paragraph for each Flatpak remote that could not be asked: which, why, what to do.
+    Q_PROPERTY(bool showsFlatpakUnreachable READ showsFlatpakUnreachable NOTIFY changed)
+    Q_PROPERTY(QString flatpakUnreachableText READ flatpakUnreachableText NOTIFY changed)
     // The update whose command was copied a moment ago; empty otherwise.
     Q_PROPERTY(QString copiedId READ copiedId NOTIFY changed)
 
@@ -78,9 +81,16 @@ public:
     QString foldersText() const { return m_foldersText; }
     bool showsFlatpakUnreadable() const { return m_published.showsFlatpakUnreadable; }
     QString flatpakUnreadableText() const { return m_published.flatpakUnreadableText; }
+    bool showsFlatpakUnreachable() const { return m_published.showsFlatpakUnreachable; }
+    QString flatpakUnreachableText() const { return m_published.flatpakUnreachableText; }
     QString copiedId() const { return m_copiedId; }
 
     static constexpr int copyFeedbackMilliseconds = 1500;
+
+    // The notice of a remote that could not be asked: its name, installation and address, why
+    // (no answer in time, connection refused or host unknown, else libflatpak's words) and
+    // the remote-modify commands that correct its address or switch it off.
+    static QString unreachableNotice(const FlatpakUpdates::Unreachable &remote);
 
     // The software centre's program and how it is started; by default GNOME Software as
     // installed, started detached. Looked up when the first Flatpak row shows.
@@ -114,6 +124,8 @@ private:
         QString unreadableText;
         bool showsFlatpakUnreadable = false;
         QString flatpakUnreadableText;
+        bool showsFlatpakUnreachable = false;
+        QString flatpakUnreachableText;
 
         bool operator==(const Published &) const = default;
     };

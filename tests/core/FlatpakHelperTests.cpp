@@ -1,4 +1,5 @@
 #include "Platform/Flatpak.h"
+#include "Platform/FlatpakUpdates.h"
 
 #include "support/PrivateDBus.h"
 #include "support/ProcessFixtures.h"
@@ -8,6 +9,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -18,12 +22,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -504,6 +515,213 @@ TEST_F(FlatpakSystemRemovalTest, TheNextRunRemovesTheScratchFolderOfAKilledOne)
     EXPECT_TRUE(S_ISLNK(link.st_mode));
 }
 
+// A loopback port nobody listens on: bound, then closed, so a connection to it is refused.
+int refusingPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A loopback server that accepts every connection and never answers, holding them open until it
+// goes; it counts them.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        m_listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listening < 0 || ::bind(m_listening, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listening, 64) != 0
+            || ::getsockname(m_listening, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            while (!m_stopping.load()) {
+                pollfd ready{m_listening, POLLIN, 0};
+                if (::poll(&ready, 1, 100) <= 0)
+                    continue;
+                const int connection = ::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC);
+                if (connection >= 0) {
+                    m_held.push_back(connection);
+                    m_accepted.fetch_add(1);
+                }
+            }
+        });
+    }
+    ~SilentServer()
+    {
+        m_stopping.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const int connection : m_held)
+            ::close(connection);
+        if (m_listening >= 0)
+            ::close(m_listening);
+    }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+
+    int port() const { return m_port; }
+    int accepted() const { return m_accepted.load(); }
+
+private:
+    int m_listening = -1;
+    int m_port = -1;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_accepted{0};
+    std::vector<int> m_held; // the server thread's
+    std::thread m_thread;
+};
+
+// The system installation with apps from three remotes: Hello from "local" (a folder) with an
+// update waiting there, Refused from "refusing" (a loopback port nobody listens on) and Silent
+// from "silent" (a loopback server that never answers); no network. The check runs as a user
+// other than root, so that the system installation's cache is the run's scratch folder.
+class FlatpakRemotesTest : public FlatpakSystemRemovalTest
+{
+protected:
+    void SetUp() override
+    {
+        FlatpakSystemRemovalTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_GT(silent.port(), 0);
+        const int refused = refusingPort();
+        ASSERT_GT(refused, 0);
+        const std::string root = dir.path().toStdString();
+        const std::string script = R"sh(set -e
+cd "$1"
+export FLATPAK_USER_DIR="$1/system"
+app() {
+  rm -rf app
+  "$FLATPAK" build-init app "$1" org.corvtest.Platform org.corvtest.Platform 1
+  mkdir -p app/files/bin app/files/share/app-info/xmls
+  printf '#!/bin/sh\nexec sleep 1000\n' > app/files/bin/hello
+  chmod 755 app/files/bin/hello
+  printf '<?xml version="1.0"?>\n<components version="0.8" origin="local"><component type="desktop"><id>%s</id><name>%s</name><releases><release version="%s" timestamp="1700000000"/></releases></component></components>\n' "$1" "$1" "$2" | gzip > "app/files/share/app-info/xmls/$1.xml.gz"
+  "$FLATPAK" build-finish app --command=hello >/dev/null
+  "$FLATPAK" build-export repo app stable >/dev/null
+}
+app org.corvtest.Refused 1.0
+app org.corvtest.Silent 1.0
+"$FLATPAK" build-update-repo repo >/dev/null
+for remote in refusing silent; do "$FLATPAK" --user remote-add --no-gpg-verify "$remote" "file://$1/repo"; done
+"$FLATPAK" --user install -y --noninteractive refusing org.corvtest.Refused//stable >/dev/null
+"$FLATPAK" --user install -y --noninteractive silent org.corvtest.Silent//stable >/dev/null
+app org.corvtest.Hello 2.6.0
+"$FLATPAK" build-update-repo repo >/dev/null
+"$FLATPAK" --user update --appstream local >/dev/null
+"$FLATPAK" --user remote-modify --url="http://127.0.0.1:$2/repo" refusing
+"$FLATPAK" --user remote-modify --url="http://127.0.0.1:$3/repo" silent
+)sh";
+        const std::string scriptFile = root + "/add-remotes.sh";
+        ASSERT_TRUE(writeWholeFile(scriptFile, script));
+        const std::string command = "sh '" + scriptFile + "' '" + root + "' " + std::to_string(refused) + ' '
+                                    + std::to_string(silent.port()) + " > '" + root + "/remotes.log' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0)
+            << "the remotes could not be made: " << readWholeFile(root + "/remotes.log").value_or("");
+        refusedURL = "http://127.0.0.1:" + QString::number(refused) + "/repo";
+        silentURL = "http://127.0.0.1:" + QString::number(silent.port()) + "/repo";
+        openTreeForEveryone(dir.path());
+    }
+
+    SilentServer silent;
+    QString refusedURL;
+    QString silentURL;
+};
+
+// Each remote that could not be asked is named, with libflatpak's words, beside the update the
+// reachable one gave (and its version, asked of that remote alone); the answer keeps the fields
+// an older reader knows. libflatpak 1.16.6 alone (list_installed_refs_for_update) only warned on
+// standard error ("Treating remote fetch error as non-fatal since app/org.corvtest.Refused/
+// x86_64/stable is already installed") and waited minutes for the silent one.
+TEST_F(FlatpakRemotesTest, EachRemoteThatCouldNotBeReachedIsNamedBesideTheUpdates)
+{
+    const std::string temporary = userTemporaryFolder();
+    runAsUser({"TMPDIR=" + temporary});
+    FlatpakUpdates::Environment updates;
+    updates.helper = environment;
+    updates.flatpakPath = QString::fromStdString(flatpak);
+    updates.answerSeconds = 4;
+    updates.timeoutSeconds = 60;
+    const FlatpakUpdates::Result result = FlatpakUpdates::check(updates);
+    EXPECT_TRUE(result.unreadable.isEmpty()) << result.unreadable.join(u' ').toStdString();
+    ASSERT_EQ(result.updates.size(), 1);
+    EXPECT_EQ(result.updates[0], (FlatpakUpdates::Update{"org.corvtest.Hello", "Hello system 1.0 GB org.other.App",
+                                                         "2.5.1", "2.6.0", true}));
+    ASSERT_EQ(result.unreachable.size(), 2);
+    const FlatpakUpdates::Unreachable &refusing = result.unreachable[0];
+    EXPECT_EQ(refusing.installation, Flatpak::Installation::system);
+    EXPECT_EQ(refusing.remote, "refusing");
+    EXPECT_EQ(refusing.url, refusedURL);
+    EXPECT_TRUE(refusing.answered);
+    EXPECT_TRUE(refusing.refused);
+    EXPECT_EQ(refusing.message, "While fetching " + refusedURL + "/summary.idx: [7] Couldn't connect to server");
+    const FlatpakUpdates::Unreachable &quiet = result.unreachable[1];
+    EXPECT_EQ(quiet.remote, "silent");
+    EXPECT_EQ(quiet.url, silentURL);
+    EXPECT_FALSE(quiet.answered);
+    EXPECT_FALSE(quiet.refused);
+    EXPECT_EQ(quiet.seconds, 4);
+    EXPECT_GE(silent.accepted(), 1) << "the silent remote was asked";
+    EXPECT_EQ(folderEntries(temporary), std::vector<std::string>()) << "the scratch folder is removed";
+
+    // The answer as the helper gives it, its older fields kept.
+    QProcess helper;
+    startHelper(helper, {"updates", "4"}, {"TMPDIR=" + temporary});
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(helper.exitCode(), 0);
+    const QJsonObject answer = QJsonDocument::fromJson(helper.readAllStandardOutput()).object();
+    EXPECT_EQ(answer.value("unreadable").toArray(), QJsonArray());
+    EXPECT_EQ(answer.value("updates").toArray(), (QJsonArray{QJsonObject{{"installation", "system"},
+                                                                         {"remote", "local"},
+                                                                         {"id", "org.corvtest.Hello"},
+                                                                         {"arch", "x86_64"},
+                                                                         {"branch", "stable"}}}));
+    const QJsonArray unreachable = answer.value("unreachable").toArray();
+    ASSERT_EQ(unreachable.size(), 2);
+    EXPECT_EQ(unreachable[1].toObject().value("error").toObject(),
+              (QJsonObject{{"domain", "g-io-error-quark"}, {"code", 24}, {"message", "no answer within 4 s"}}));
+}
+
+// SIGTERM (the application's time-out), SIGINT and SIGHUP end a check that waits for the silent
+// remote at once: by that signal, with nothing answered and the scratch folder removed.
+TEST_F(FlatpakRemotesTest, ASignalEndsACheckThatWaitsForARemote)
+{
+    const std::string temporary = userTemporaryFolder();
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        const int asked = silent.accepted();
+        QProcess helper;
+        startHelper(helper, {"updates", "600"}, {"TMPDIR=" + temporary});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return silent.accepted() > asked; }, 60000))
+            << helper.readAllStandardError().constData();
+        EXPECT_EQ(scratchFolders(temporary).size(), 1) << "the run's scratch cache folder";
+        ASSERT_EQ(::kill(pid_t(helper.processId()), signal), 0);
+        ASSERT_TRUE(helper.waitForFinished(5000)) << "the check went on after the signal";
+        EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(helper.exitCode(), signal);
+        EXPECT_EQ(helper.readAllStandardOutput().toStdString(), "");
+        EXPECT_EQ(folderEntries(temporary), std::vector<std::string>());
+    }
+}
+
 // The helper's reads of a home where Flatpak was never used leave it as it was: no user
 // installation is opened where it has no repository (libflatpak 1.16.6 would make
 // ~/.local/share/flatpak/repo and .changed), wherever FLATPAK_USER_DIR or XDG_DATA_HOME place it;
@@ -594,7 +812,7 @@ TEST(FlatpakHelper, ReadingLeavesAHomeWithoutFlatpakAsItWas)
             const std::pair<std::vector<std::string>, std::string> runs[] = {
                 {{"list"}, R"j({"apps":[],"unreadable":[]})j"},
                 {{"running"}, R"j({"running":[]})j"},
-                {{"updates"}, R"j({"unreadable":[],"updates":[]})j"},
+                {{"updates"}, R"j({"unreachable":[],"unreadable":[],"updates":[]})j"},
                 // Not a read, but there is nothing to remove either: libflatpak's own answer.
                 {{"uninstall", "user", "app/org.example.Hello/x86_64/stable"},
                  R"j({"error":{"code":1,"domain":"flatpak-error-quark","message":"org.example.Hello/x86_64/stable not installed"}})j"},

@@ -134,7 +134,7 @@ TEST(FlatpakUpdates, BothInstallationsAreAskedThroughTheHelperAndTheTool)
     EXPECT_EQ(result.updates[0], (FlatpakUpdates::Update{"org.example.Hello", "Hello 你好", "2.5.1", "", false}));
     EXPECT_EQ(result.updates[1], (FlatpakUpdates::Update{"org.example.Hello", "Hello 你好", "2.5.1", "2.6.0", true}));
     EXPECT_TRUE(result.unreadable.isEmpty());
-    EXPECT_EQ(helper.log(), "list|\nupdates|\n");
+    EXPECT_EQ(helper.log(), "list|\nupdates|15|\n");
     EXPECT_EQ(qs(readWholeFile(calls).value_or("")),
               QStringLiteral("remote-ls|--user|--updates|--app|--columns=ref,version|\n"
                              "remote-ls|--system|--updates|--app|--columns=ref,version|\n"));

@@ -820,8 +820,15 @@ TEST(TrashLayouts, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
                 int failed = 0;
                 for (const Move &move : layout.moves) {
                     const std::string item = move.item;
+                    // Asked ahead (a confirmation does), the rule gives the answer the move gets.
+                    const auto foreseen = Trash().noTrashFor(QString::fromUtf8(move.item));
                     const auto moved = Trash().moveToTrash(QString::fromUtf8(move.item));
                     failed += check(!present("/.Trash-0") && !present("/.Trash"), item + ": nothing at the top of /");
+                    failed += check(foreseen.has_value() == !moved.hasValue(), item + ": foreseen as it went");
+                    if (foreseen && !moved)
+                        failed += check(foreseen->localizedDescription == moved.error().localizedDescription
+                                            && foreseen->debugDescription == moved.error().debugDescription,
+                                        item + ": foreseen in the move's words");
                     if (move.landsAt) {
                         failed += check(moved.hasValue() && moved.value() == QString::fromUtf8(move.landsAt),
                                         item + ": lands in the rule's Trash, not at "

@@ -1238,6 +1238,102 @@ TEST(UninstallerPagePresenter, AConfirmationRefusedWhileACleanRunsSaysWhy)
     EXPECT_FALSE(QFile::exists(rig.system + "/Tool.app"));
 }
 
+// The confirmation says what the uninstall would really do, asked before it opens: the move
+// to the Trash, the daemon's move after a permission refusal, or why neither can be done (no
+// Trash on the system's file system, a bundle the daemon does not take), then with nothing to
+// confirm; the page and the detail sheet alike. A refused one moves nothing when confirmed.
+TEST(UninstallerPagePresenter, TheConfirmationSaysWhatTheUninstallWouldDo)
+{
+    const QString noTrash = QStringLiteral("“Tool.app”所在的卷没有可用的废纸篓。");
+    const QString notTaken = QStringLiteral("辅助卸载仅支持 /Applications 中的第三方应用，请在文件管理器中处理该项。");
+    struct Case
+    {
+        const char *name;
+        bool retry;                     // after a plain move refused for lack of permission
+        std::optional<QString> refusal; // what the Trash's rule (or the daemon's checks) says
+        QString title;
+        QString message;
+        bool offers;
+    };
+    const Case cases[] = {
+        {"a Trash for it", false, std::nullopt, "卸载这个应用？", "将把「Tool」移入废纸篓，可在删除历史中恢复。", true},
+        {"on the system's file system", false, noTrash, "无法卸载这个应用", "无法卸载「Tool」：" + noTrash, false},
+        {"through the daemon", true, std::nullopt, "卸载这个应用？",
+         "将为「Tool」请求管理员授权，并将应用及 0 "
+         "项所选关联文件移入废纸篓。首次使用需批准卸载辅助服务，批准后会继续本次操"
+         "作；取消或本体移除失败时，不会清理关联文件。",
+         true},
+        {"a bundle the daemon does not take", true, notTaken, "无法卸载这个应用", "无法卸载「Tool」：" + notTaken,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallerRig rig;
+        ASSERT_TRUE(writeBundle(rig.system + "/Tool.app", "org.tool"));
+        QList<bool> asked;
+        int moves = 0;
+        int privilegedMoves = 0;
+        rig.environment.moveRefusal = [&](const InstalledApp &, bool authorized) {
+            asked << authorized;
+            return c.refusal ? std::optional(PlatformError(QStringLiteral("test"), 1, *c.refusal)) : std::nullopt;
+        };
+        rig.environment.plainMove = [&](const QString &path, const FileStat::Identity &,
+                                        const TrashMoveGuard &) -> UninstallerModel::MoveResult {
+            ++moves;
+            return Unexpected{PlatformError::fromErrno(EACCES, PlatformError::FileOperation::move, path)};
+        };
+        rig.environment.privilegedMove = [&](const InstalledApp &, const CleanRecord &, CleanJournal &,
+                                             const std::function<void(UninstallerModel::Phase)> &,
+                                             std::function<void(const UninstallerModel::MoveResult &)> done) {
+            ++privilegedMoves;
+            done(Unexpected{PlatformError(QStringLiteral("test"), 2, QStringLiteral("refused"))});
+            return std::function<void()>();
+        };
+        QTemporaryDir historyDir;
+        JunkEnvironment junk;
+        junk.historyFileURL = historyDir.filePath("operations.json");
+        JunkModels junkModels(junk);
+        UninstallerModel &model = rig.make();
+        ASSERT_NO_FATAL_FAILURE(rig.scanAndSelect("Tool.app"));
+        if (c.retry) {
+            ASSERT_TRUE(rig.finishUninstall(false));
+            ASSERT_TRUE(model.requiresSystemTrashRetry());
+        }
+        UninstallerPageModels models(&model, new CLIPackageModel());
+        const auto keepModel = qScopeGuard([&] { model.setParent(nullptr); }); // the rig owns it
+        UninstallerPagePresenter presenter;
+        presenter.setModels(&models);
+        presenter.setCleanController(&junkModels.clean);
+        moves = 0;
+        asked.clear();
+
+        presenter.requestUninstall();
+        ASSERT_TRUE(presenter.confirming());
+        EXPECT_EQ(asked, QList<bool>{c.retry}) << "asked before the confirmation, the way it would move";
+        EXPECT_EQ(presenter.confirmationTitle(), c.title);
+        EXPECT_EQ(presenter.confirmationMessage(), c.message);
+        EXPECT_EQ(presenter.offersConfirm(), c.offers);
+
+        presenter.openDetails(rig.system + "/Tool.app");
+        UninstallerDetailPresenter sheet;
+        sheet.setPage(&presenter);
+        sheet.requestUninstall();
+        EXPECT_EQ(sheet.confirmationTitle(), c.title);
+        EXPECT_EQ(sheet.confirmationMessage(), c.message);
+        EXPECT_EQ(sheet.offersConfirm(), c.offers);
+        sheet.cancelConfirmation();
+        presenter.closeDetails();
+
+        if (!c.offers) {
+            presenter.confirmUninstall();
+            EXPECT_FALSE(model.isWorking()) << "nothing starts";
+            drainPool();
+            nextTurn();
+            EXPECT_EQ(moves + privilegedMoves, 0) << "nothing moves";
+        }
+    }
+}
+
 } // namespace
 
 // Like the junk clean, an uninstall that the history cannot record is refused before its

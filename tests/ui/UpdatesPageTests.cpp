@@ -338,3 +338,62 @@ TEST(UpdatesPage, TheStatusLineComesWithTheListItCounts)
     EXPECT_EQ(presenter.statusText(), QStringLiteral("发现 2 个可更新应用。"));
     EXPECT_TRUE(mixed.isEmpty()) << mixed.join(u'\n').toStdString();
 }
+
+// Each remote that could not be asked gets its own notice beside the updates the others gave:
+// which remote, where, why, and the commands that correct or switch it off; nothing while the
+// next check runs.
+TEST(UpdatesPage, EachUnreachableRemoteIsNamedWithWhatToDo)
+{
+    using Unreachable = FlatpakUpdates::Unreachable;
+    const auto user = Flatpak::Installation::user;
+    const auto system = Flatpak::Installation::system;
+    const std::pair<Unreachable, QString> cases[] = {
+        {{user, "refusing", "http://127.0.0.1:4000/repo", true, 15, true,
+          "While fetching http://127.0.0.1:4000/repo/summary.idx: [7] Couldn't connect to server"},
+         "未能连接 Flatpak 远程仓库「refusing」（用户安装，http://127.0.0.1:4000/repo）：连接被拒绝，或找不到该主机。"
+         "其应用的更新未能检查。请检查网络连接与该仓库的地址；地址有误时可执行 flatpak remote-modify --user "
+         "--url=新地址 refusing 更正，不再使用时可执行 flatpak remote-modify --user --disable refusing 停用。"},
+        {{system, "silent", "https://mirror.example/repo", false, 15, false, "no answer within 15 s"},
+         "未能连接 Flatpak 远程仓库「silent」（系统安装，https://mirror.example/repo）：15 秒内没有回应。"
+         "其应用的更新未能检查。请检查网络连接与该仓库的地址；地址有误时可执行 flatpak remote-modify --system "
+         "--url=新地址 silent 更正，不再使用时可执行 flatpak remote-modify --system --disable silent 停用。"},
+        {{user, "flathub", "https://dl.flathub.org/repo/", true, 15, false,
+          "While fetching https://dl.flathub.org/repo/summary.idx: [22] HTTP error code 404"},
+         "未能连接 Flatpak 远程仓库「flathub」（用户安装，https://dl.flathub.org/repo/）：flatpak 报告：While fetching "
+         "https://dl.flathub.org/repo/summary.idx: [22] HTTP error code "
+         "404。其应用的更新未能检查。请检查网络连接与该仓库的"
+         "地址；地址有误时可执行 flatpak remote-modify --user --url=新地址 flathub 更正，不再使用时可执行 flatpak "
+         "remote-modify --user --disable flathub 停用。"},
+        // A name that may not stand in a command shown to copy gets none.
+        {{user, "--evil x", "", true, 15, true, ""},
+         "未能连接 Flatpak 远程仓库「--evil x」（用户安装）：连接被拒绝，或找不到该主机。其应用的更新未能检查。"
+         "请检查网络连接与该仓库的地址（flatpak remote-modify 可更正或停用它）。"},
+    };
+    for (const auto &[remote, notice] : cases)
+        EXPECT_EQ(UpdatesPagePresenter::unreachableNotice(remote), notice) << remote.remote.toStdString();
+
+    QTemporaryDir root;
+    UpdatesModel::Environment environment;
+    environment.folders = {{root.filePath(QStringLiteral("missing"))}};
+    environment.flatpak = [&cases] {
+        FlatpakUpdates::Result result;
+        result.installedApps = 3;
+        result.updates = {{QStringLiteral("org.example.Writer"), QStringLiteral("Writer"), QStringLiteral("1.2"),
+                           QStringLiteral("1.3")}};
+        result.unreachable = {cases[0].first, cases[1].first};
+        return result;
+    };
+    UpdatesModel model(environment);
+    UpdatesPagePresenter presenter;
+    presenter.setSoftwareCentre(std::nullopt, [](const QString &, const QStringList &) { return false; });
+    presenter.setModel(&model);
+    EXPECT_FALSE(presenter.showsFlatpakUnreachable());
+    presenter.check();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isChecking(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowNames(presenter), QStringList{QStringLiteral("Writer")});
+    EXPECT_TRUE(presenter.showsFlatpakUnreachable());
+    EXPECT_EQ(presenter.flatpakUnreachableText(), cases[0].second + u'\n' + cases[1].second);
+    presenter.check();
+    EXPECT_FALSE(presenter.showsFlatpakUnreachable()) << "the last check's remotes go with it";
+}

@@ -372,9 +372,10 @@ ConsoleSheetChrome {
         anchors.fill: parent
         z: 2
         isPresented: sheet.presenter.confirming && Skin.style.confirmationStyle === SkinStyle.ConsoleDesign
-        title: Texts.t("卸载这个应用？")
+        title: sheet.presenter.confirmationTitle
         message: sheet.presenter.confirmationMessage
         confirmTitle: sheet.presenter.confirmTitle
+        showsConfirm: sheet.presenter.offersConfirm
         destructive: true
         onCancel: sheet.presenter.cancelConfirmation()
         onConfirm: sheet.presenter.confirm()
@@ -382,9 +383,10 @@ ConsoleSheetChrome {
     SkinConfirmAlert {
         objectName: "uninstallerDetailSheet.confirmAlert"
         presented: sheet.presenter.confirming && Skin.style.confirmationStyle === SkinStyle.DesktopDesign
-        title: Texts.t("卸载这个应用？")
+        title: sheet.presenter.confirmationTitle
         message: sheet.presenter.confirmationMessage
         confirmTitle: sheet.presenter.confirmTitle
+        showsConfirm: sheet.presenter.offersConfirm
         restoresFocus: true
         onCancelled: sheet.presenter.cancelConfirmation()
         onConfirmed: sheet.presenter.confirm()

@@ -192,9 +192,10 @@ SkinFixedPage {
             objectName: "uninstallerView.confirmDialog"
             anchors.fill: parent
             isPresented: presenter.confirming && Skin.style.confirmationStyle === SkinStyle.ConsoleDesign
-            title: Texts.t("卸载这个应用？")
+            title: presenter.confirmationTitle
             message: presenter.confirmationMessage
             confirmTitle: presenter.confirmTitle
+            showsConfirm: presenter.offersConfirm
             destructive: true
             onCancel: presenter.cancelConfirmation()
             onConfirm: presenter.confirmUninstall()
@@ -203,9 +204,10 @@ SkinFixedPage {
             id: confirmAlert
             objectName: "uninstallerView.confirmAlert"
             presented: presenter.confirming && Skin.style.confirmationStyle === SkinStyle.DesktopDesign
-            title: Texts.t("卸载这个应用？")
+            title: presenter.confirmationTitle
             message: presenter.confirmationMessage
             confirmTitle: presenter.confirmTitle
+            showsConfirm: presenter.offersConfirm
             restoresFocus: true
             onCancelled: presenter.cancelConfirmation()
             onConfirmed: presenter.confirmUninstall()

@@ -139,6 +139,17 @@ SkinPage {
                     Layout.fillWidth: true
                 }
                 Text {
+                    objectName: "updatesView.flatpakUnreachable"
+                    visible: presenter.showsFlatpakUnreachable
+                    text: presenter.flatpakUnreachableText
+                    textFormat: Text.PlainText
+                    font.family: Skin.style.fonts.page
+                    font.pixelSize: Skin.style.size.body
+                    color: Skin.palette.label
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Text {
                     objectName: "updatesView.unreadable"
                     visible: presenter.showsUnreadable
                     text: presenter.unreadableText
