@@ -55,18 +55,51 @@ Item {
 
         readonly property AppShell shell: preview.shell
 
+        // Each function starts on the page as the user first sees it after a scan: every item
+        // listed (no search text, category or risk filter, nothing collapsed), no menu open, the
+        // list at its top with no current row, in classic; whatever a function that failed
+        // midway left behind is taken away after it.
         function init() {
+            cleanPage()
             if (shell.scanController.itemCount === 0)
                 verify(preview.scanNow())
             tryVerify(() => list().count > 3)
+            compare(view.presenter.visibleCount, shell.scanController.itemCount, "every item listed")
+        }
+        function cleanup() {
+            cleanPage()
+        }
+        function cleanPage() {
+            for (const name of ["resultsList.menuPopup", "resultsHeader.sortMenu"]) {
+                const popup = findChild(view, name)
+                if (popup.visible)
+                    popup.close()
+                tryVerify(() => !popup.visible, 2000, name + " closes")
+            }
+            if (shell.cleanController.hasPendingPlan)
+                view.presenter.dismissPendingPlan()
+            view.presenter.resetFilters()
+            view.presenter.expandAll()
+            view.presenter.focusedItemID = ""
+            root.Window.window.Skin.skin = "classic"
+            const rows = list()
+            rows.currentIndex = -1
+            rows.positionViewAtBeginning()
         }
 
-        // A case that failed with a menu open leaves none to the next.
-        function cleanup() {
-            const popup = findChild(view, "resultsList.menuPopup")
-            if (popup.visible)
-                popup.close()
-            tryVerify(() => !popup.visible)
+        // A search text that matches no found item. The fixture lies in a temporary folder with a
+        // random name, and the search looks at whole paths: a fixed text ("zq") matches all of
+        // them now and then. The random part holds five pairs of letters: one of six is free of it.
+        function textMatchingNothing() {
+            const items = shell.scanController.items
+            const paths = []
+            for (let i = 0; i < items.count; ++i)
+                paths.push(items.get(i).path.toLowerCase())
+            for (const text of ["zq", "qz", "jx", "xj", "vq", "qv"]) {
+                if (!paths.some(path => path.includes(text)))
+                    return text
+            }
+            fail("every text is part of a found item's path")
         }
 
         function list() {
@@ -298,9 +331,10 @@ Item {
             root.Window.window.Skin.skin = data.skin
             const search = findChild(view, "resultsList.search")
             search.forceActiveFocus(Qt.TabFocusReason)
-            pressOn(search, "z")
-            pressOn(search, "q")
-            tryCompare(view.presenter, "query", "zq")
+            const text = textMatchingNothing()
+            for (const ch of text)
+                pressOn(search, ch)
+            tryCompare(view.presenter, "query", text)
             tryCompare(list(), "count", 0)
             const reset = data.button === "header"
                         ? findChild(view, "resultsHeader.reset")
