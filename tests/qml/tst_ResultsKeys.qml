@@ -317,6 +317,132 @@ Item {
             return row !== null && findChild(row, "resultsList.focusRing").shown
         }
 
+        // The list's current row is built, lies wholly in view above the action bar, and shows
+        // the ring (unless `unringed`: a menu has the keys); once now and again after the next
+        // frame, when the view has settled.
+        function verifyCurrentRowShown(where, unringed) {
+            const rows = list()
+            const check = when => {
+                const row = rows.currentItem
+                verify(row !== null, where + when + ": a current row")
+                verify(rows.itemAtIndex(rows.currentIndex) === row, where + when + ": the current row is built in view")
+                const bar = findChild(view, "resultsActionBar")
+                const top = rows.mapToItem(null, 0, 0).y
+                const bottom = Math.min(rows.mapToItem(null, 0, rows.height).y, bar.mapToItem(null, 0, 0).y)
+                const at = row.mapToItem(null, 0, 0).y
+                verify(at >= top - 0.5 && at + row.height <= bottom + 0.5,
+                       where + when + ": row " + rows.currentIndex + " of " + rows.count + " at " + at + "–"
+                       + (at + row.height) + ", the view " + top + "–" + bottom)
+                const ring = findChild(row, "resultsList.focusRing")
+                verify(unringed || (ring.shown && ring.visible), where + when + ": the ring")
+            }
+            check("")
+            // A frame, if anything is still to be drawn; none comes when nothing changed.
+            waitForRendering(rows, 500)
+            check(", settled")
+        }
+
+        // Rows of three heights (category headers, group headers, items) in a short window: End,
+        // Home, Page Down, Page Up and the arrows each leave the new current row built, whole in
+        // view above the action bar and ringed, in classic and a console skin, over all the rows
+        // and over one category's 32 (where the short headers on top make the view guess the
+        // rows below too low); the menu key then opens the item menu over that row.
+        function test_currentRowStaysInView_data() {
+            return [
+                { tag: "classic, every row", skin: "classic", category: "" },
+                { tag: "eva, every row", skin: "eva", category: "" },
+                { tag: "classic, one category", skin: "classic", category: "developer" },
+                { tag: "eva, one category", skin: "eva", category: "developer" },
+            ]
+        }
+        function test_currentRowStaysInView(data) {
+            root.Window.window.Skin.skin = data.skin
+            view.presenter.resultCategory = data.category
+            waitForRendering(view)
+            const rows = list()
+            const heights = new Set()
+            for (let i = 0; i < 6; ++i)
+                heights.add(Math.round(rows.itemAtIndex(i).height))
+            verify(heights.size >= 3, "rows of several heights: " + [...heights])
+            const search = findChild(view, "resultsList.search")
+            search.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(search, Qt.Key_Tab)
+            verifyCurrentRowShown("Tab into the list")
+
+            pressOn(rows, Qt.Key_End)
+            compare(rows.currentIndex, rows.count - 1, "End goes to the last row")
+            verifyCurrentRowShown("End")
+
+            // The menu key: the item menu over the last row, not beside the column; also after
+            // the wheel took the view away from the row, which comes back into view first.
+            const row = rows.currentItem
+            compare(row.rowKind, 2, "the last row is an item")
+            const popup = findChild(view, "resultsList.menuPopup")
+            for (const scrolledAway of [false, true]) {
+                const where = scrolledAway ? "scrolled away" : "in view"
+                if (scrolledAway) {
+                    rows.positionViewAtBeginning()
+                    verify(rows.itemAtIndex(rows.currentIndex) === null, "the view away from the current row")
+                }
+                pressOn(rows, Qt.Key_Menu)
+                tryVerify(() => popup.opened)
+                compare(view.presenter.contextItemID, row.itemId)
+                verifyCurrentRowShown("the menu key, " + where, true)
+                const menu = popup.contentItem
+                waitForRendering(menu)
+                const at = menu.mapToItem(null, 0, 0)
+                const middle = row.mapToItem(null, row.width / 2, row.height / 2)
+                verify(at.x <= middle.x && at.x + menu.width >= middle.x && at.y <= middle.y
+                       && at.y + menu.height >= middle.y,
+                       where + ": the menu " + at.x + "," + at.y + " " + menu.width + "x" + menu.height
+                       + " over the row's middle " + middle.x + "," + middle.y)
+                pressOn(entry("inspect"), Qt.Key_Escape)
+                tryVerify(() => !popup.visible)
+                tryVerify(() => rows.activeFocus, 2000, "the keys back on the list")
+                verifyCurrentRowShown("after the menu, " + where)
+            }
+
+            pressOn(rows, Qt.Key_Home)
+            compare(rows.currentIndex, 0, "Home goes to the first row")
+            verifyCurrentRowShown("Home")
+
+            let before = rows.currentIndex
+            for (let page = 1; page <= 4; ++page) {
+                pressOn(rows, Qt.Key_PageDown)
+                verify(rows.currentIndex > before, "Page Down " + page + " goes further down")
+                verifyCurrentRowShown("Page Down " + page)
+                before = rows.currentIndex
+            }
+            for (let step = 1; step <= 3; ++step) {
+                pressOn(rows, Qt.Key_Down)
+                compare(rows.currentIndex, before + step)
+                verifyCurrentRowShown("Down " + step)
+            }
+            pressOn(rows, Qt.Key_End)
+            before = rows.currentIndex
+            for (let page = 1; page <= 3; ++page) {
+                pressOn(rows, Qt.Key_PageUp)
+                verify(rows.currentIndex < before, "Page Up " + page + " goes further up")
+                verifyCurrentRowShown("Page Up " + page)
+                before = rows.currentIndex
+            }
+            for (let step = 1; step <= 3; ++step) {
+                pressOn(rows, Qt.Key_Up)
+                compare(rows.currentIndex, before - step)
+                verifyCurrentRowShown("Up " + step)
+            }
+
+            // Page keys at the ends reach the first and the last row.
+            pressOn(rows, Qt.Key_Home)
+            pressOn(rows, Qt.Key_PageUp)
+            compare(rows.currentIndex, 0)
+            verifyCurrentRowShown("Page Up at the top")
+            for (let page = 0; page < rows.count && rows.currentIndex < rows.count - 1; ++page)
+                pressOn(rows, Qt.Key_PageDown)
+            compare(rows.currentIndex, rows.count - 1, "Page Down reaches the last row")
+            verifyCurrentRowShown("Page Down to the end")
+        }
+
         // 重置筛选 in the header and in the list's no-match state takes itself away: the keys go
         // to the list, whose current row shows the ring at once, in a console skin and classic.
         function test_resetFiltersPutsTheKeysOnTheList_data() {
@@ -374,14 +500,25 @@ Item {
         }
 
         // Return in the confirmation moves the selection; the keys go to 撤销. Space on it
-        // undoes the clean; the keys go to the list.
+        // undoes the clean; the keys go to the list, whose current row is in view with its ring,
+        // for the first item and for the last (the banner above the list has made it shorter).
         function test_focusAfterCleanAndUndo_data() {
-            return [ { tag: "eva", skin: "eva" }, { tag: "classic", skin: "classic" } ]
+            return [
+                { tag: "eva", skin: "eva", last: false },
+                { tag: "classic", skin: "classic", last: false },
+                { tag: "eva, the last row", skin: "eva", last: true },
+                { tag: "classic, the last row", skin: "classic", last: true },
+            ]
         }
         function test_focusAfterCleanAndUndo(data) {
             root.Window.window.Skin.skin = data.skin
             const found = shell.scanController.itemCount
-            const row = focusFirstItemRow()
+            let row = focusFirstItemRow()
+            if (data.last) {
+                pressOn(list(), Qt.Key_End)
+                row = list().currentItem
+                compare(row.rowKind, 2)
+            }
             pressOn(row, Qt.Key_Space)
             tryVerify(() => shell.scanController.isSelected(row.itemId))
             view.presenter.prepareCleanItem(row.itemId)
@@ -399,6 +536,7 @@ Item {
             pressOn(undo, Qt.Key_Space)
             tryVerify(() => list().activeFocus, 20000, "the keys on the list after the undo")
             tryVerify(() => currentRowShowsTheRing(), 2000, "the list's current row shows the ring")
+            verifyCurrentRowShown("after the undo")
             verify(!shell.cleanController.isCleaning)
             verify(preview.scanNow())
             compare(shell.scanController.itemCount, found)
