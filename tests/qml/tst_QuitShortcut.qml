@@ -61,7 +61,7 @@ KeysTestCase {
         if (window !== made.main)
             window.show()
         window.requestActivate()
-        tryVerify(() => window.active, 5000, windowName + " is the active window")
+        tryVerify(() => window.active && window.activeFocusItem !== null, 5000, windowName + " has the keys")
         spies = []
         for (const each of [made.main, made.settings, made.about, made.panel]) {
             const shortcut = findChild(each.contentItem, "app.quitShortcut")

@@ -91,8 +91,9 @@ Item {
                 }
 
                 // Tab stops on the list; the arrows move between rows, Home and End go to the
-                // first and the last, Page Down and Page Up a page on, Space ticks the current row, Return opens a header or
-                // shows an item's details and the menu key (or Shift+F10) opens an item's menu.
+                // first and the last, Page Down and Page Up a page on, Space ticks the current
+                // row, Return opens a header or shows an item's details and the menu key (or
+                // Shift+F10) opens an item's menu.
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
                 highlightFollowsCurrentItem: true
@@ -101,9 +102,8 @@ Item {
                 Accessible.name: Texts.t("清理清单")
                 // Reached by the keys with no current row (a new filter resets the rows), the
                 // keys start on the item the inspector shows when it is listed, else on the
-                // first row, so the ring shows where they are.
-                // Back with the keys (after an undo, say, that moved the rows), the current row
-                // comes into view.
+                // first row, so the ring shows where they are; with one (after an undo, say,
+                // that moved the rows), that row comes into view.
                 KeyboardFocus {
                     id: listKeys
                     target: list
@@ -175,7 +175,8 @@ Item {
                 }
 
                 // Page Down and Page Up: the row a page further on becomes current, where the
-                // current one stood in the view; the last or the first once the view goes no further.
+                // current one stood in the view; the last or the first row once the view goes
+                // no further.
                 function pageBy(direction) {
                     if (currentIndex < 0) {
                         currentIndex = direction > 0 ? count - 1 : 0
