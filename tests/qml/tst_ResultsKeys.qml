@@ -320,13 +320,14 @@ Item {
         // The list's current row is built, lies wholly in view above the action bar, and shows
         // the ring (unless `unringed`: a menu has the keys); once now and again after the next
         // frame, when the view has settled.
-        function verifyCurrentRowShown(where, unringed) {
-            const rows = list()
+        function verifyCurrentRowShown(where, unringed, page) {
+            const shown = page === undefined ? view : page
+            const rows = findChild(shown, "resultsList.list")
             const check = when => {
                 const row = rows.currentItem
                 verify(row !== null, where + when + ": a current row")
                 verify(rows.itemAtIndex(rows.currentIndex) === row, where + when + ": the current row is built in view")
-                const bar = findChild(view, "resultsActionBar")
+                const bar = findChild(shown, "resultsActionBar")
                 const top = rows.mapToItem(null, 0, 0).y
                 const bottom = Math.min(rows.mapToItem(null, 0, rows.height).y, bar.mapToItem(null, 0, 0).y)
                 const at = row.mapToItem(null, 0, 0).y
@@ -497,6 +498,43 @@ Item {
             compare(view.presenter.sort, options[1].value)
             tryVerify(() => button.activeFocus, 2000, "the focus back on 排序")
             view.presenter.sort = options[0].value
+        }
+
+        // 排除此路径 on the last row by the keys: the notice above the list makes the view shorter,
+        // and the row that is current then still lies whole in view with its ring. On a page of
+        // its own: the notice stays with the page.
+        function test_excludeKeepsTheCurrentRowInView_data() {
+            return [ { tag: "classic", skin: "classic" }, { tag: "eva", skin: "eva" } ]
+        }
+        function test_excludeKeepsTheCurrentRowInView(data) {
+            root.Window.window.Skin.skin = data.skin
+            const page = createTemporaryObject(freshPage, root)
+            verify(page)
+            verify(page.preview.scanNow())
+            const rows = findChild(page.view, "resultsList.list")
+            tryVerify(() => rows.count > 3)
+            waitForRendering(page.view)
+            rows.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(rows, Qt.Key_End)
+            verifyCurrentRowShown("End", false, page.view)
+            const excluded = rows.currentItem.itemId
+            const notice = findChild(page.view, "resultsView.excludedNotice")
+            verify(!notice.visible)
+            const heightBefore = rows.height
+            const popup = findChild(page.view, "resultsList.menuPopup")
+            const entry = name => findChild(popup.contentItem, "cleanItemContextMenu." + name)
+            pressOn(rows, Qt.Key_Menu)
+            tryVerify(() => popup.opened)
+            tryVerify(() => entry("inspect").activeFocus, 2000, "the first entry has the keys")
+            pressOn(entry("inspect"), Qt.Key_End)
+            pressOn(entry("copy"), Qt.Key_Up)
+            verify(entry("exclude").activeFocus)
+            pressOn(entry("exclude"), Qt.Key_Return)
+            tryVerify(() => !popup.visible)
+            tryVerify(() => notice.visible && rows.height < heightBefore, 2000, "the notice above a shorter list")
+            tryVerify(() => rows.activeFocus, 2000, "the keys back on the list")
+            verify(page.view.presenter.rows.indexOfItem(excluded) < 0, "the excluded item has left the list")
+            verifyCurrentRowShown("after 排除此路径", false, page.view)
         }
 
         // Return in the confirmation moves the selection; the keys go to 撤销. Space on it

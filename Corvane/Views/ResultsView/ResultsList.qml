@@ -121,9 +121,9 @@ Item {
                 // Whatever made another row current (an arrow, Home, End, a page key, Tab into the
                 // list), it is shown whole while the list has the keys.
                 onCurrentIndexChanged: if (activeFocus) revealCurrent()
-                // A view made shorter (the after-clean banner above it, a smaller window) keeps it
-                // shown too, once the page's layout is done.
-                onHeightChanged: if (activeFocus) revealAfterLayout.restart()
+                // A view made shorter (a notice or the after-clean banner above it, a smaller
+                // window) keeps it shown too.
+                onHeightChanged: if (activeFocus) revealCurrent()
                 Keys.onSpacePressed: (list.currentItem as ResultsListRow)?.tick()
                 Keys.onReturnPressed: (list.currentItem as ResultsListRow)?.act()
                 Keys.onEnterPressed: (list.currentItem as ResultsListRow)?.act()
@@ -230,11 +230,6 @@ Item {
                         list.positionViewAtBeginning()
                         settle.restart()
                     }
-                }
-                Timer {
-                    id: revealAfterLayout
-                    interval: 0
-                    onTriggered: if (list.activeFocus) list.revealCurrent()
                 }
                 Timer {
                     id: settle
