@@ -317,9 +317,9 @@ Item {
             return row !== null && findChild(row, "resultsList.focusRing").shown
         }
 
-        // The list's current row is built, lies wholly in view above the action bar, and shows
-        // the ring (unless `unringed`: a menu has the keys); once now and again after the next
-        // frame, when the view has settled.
+        // The list's current row of `page` (the shared view when none) is built, lies wholly in
+        // view above the action bar, and shows the ring (unless `unringed`: a menu has the keys);
+        // once now and again after the next frame, when the view has settled.
         function verifyCurrentRowShown(where, unringed, page) {
             const shown = page === undefined ? view : page
             const rows = findChild(shown, "resultsList.list")
