@@ -37,6 +37,10 @@ Window {
         sequence: "Esc"
         onActivated: window.close()
     }
+    QuitShortcut {
+        window: window
+        shell: window.shell
+    }
 
     // The height is measured once, when the window is built.
     Component.onCompleted: {

@@ -38,16 +38,9 @@ T.ApplicationWindow {
         sequence: "Ctrl+,"
         onActivated: window.shell.showSettings()
     }
-    // Quits whatever the window shows: a window's shortcut stands back while a sheet, a menu
-    // or another popup is open over it, so this one is the application's, live while this
-    // window is the active one. Written out: under a platform with the Windows key scheme the
-    // standard quit key is none.
-    Shortcut {
-        objectName: "main.quitShortcut"
-        context: Qt.ApplicationShortcut
-        enabled: window.active
-        sequence: "Ctrl+Q"
-        onActivated: window.shell.quit()
+    QuitShortcut {
+        window: window
+        shell: window.shell
     }
 
     RootView {

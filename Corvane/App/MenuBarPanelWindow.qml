@@ -26,6 +26,10 @@ Window {
         sequence: "Esc"
         onActivated: window.close()
     }
+    QuitShortcut {
+        window: window
+        shell: window.shell
+    }
 
     MenuBarPanel {
         id: panel

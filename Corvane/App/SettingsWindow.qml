@@ -26,6 +26,10 @@ ApplicationWindow {
         sequence: "Esc"
         onActivated: window.close()
     }
+    QuitShortcut {
+        window: window
+        shell: window.shell
+    }
 
     // Return and Enter that no control took press the focused button, as in the main window.
     KeyboardFocus {

@@ -55,18 +55,51 @@ Item {
 
         readonly property AppShell shell: preview.shell
 
+        // Each function starts on the page as the user first sees it after a scan: every item
+        // listed (no search text, category or risk filter, nothing collapsed), no menu open, the
+        // list at its top with no current row, in classic; whatever a function that failed
+        // midway left behind is taken away after it.
         function init() {
+            cleanPage()
             if (shell.scanController.itemCount === 0)
                 verify(preview.scanNow())
             tryVerify(() => list().count > 3)
+            compare(view.presenter.visibleCount, shell.scanController.itemCount, "every item listed")
+        }
+        function cleanup() {
+            cleanPage()
+        }
+        function cleanPage() {
+            for (const name of ["resultsList.menuPopup", "resultsHeader.sortMenu"]) {
+                const popup = findChild(view, name)
+                if (popup.visible)
+                    popup.close()
+                tryVerify(() => !popup.visible, 2000, name + " closes")
+            }
+            if (shell.cleanController.hasPendingPlan)
+                view.presenter.dismissPendingPlan()
+            view.presenter.resetFilters()
+            view.presenter.expandAll()
+            view.presenter.focusedItemID = ""
+            root.Window.window.Skin.skin = "classic"
+            const rows = list()
+            rows.currentIndex = -1
+            rows.positionViewAtBeginning()
         }
 
-        // A case that failed with a menu open leaves none to the next.
-        function cleanup() {
-            const popup = findChild(view, "resultsList.menuPopup")
-            if (popup.visible)
-                popup.close()
-            tryVerify(() => !popup.visible)
+        // A search text that matches no found item. The fixture lies in a temporary folder with a
+        // random name, and the search looks at whole paths: a fixed text ("zq") matches all of
+        // them now and then. The random part holds five pairs of letters: one of six is free of it.
+        function textMatchingNothing() {
+            const items = shell.scanController.items
+            const paths = []
+            for (let i = 0; i < items.count; ++i)
+                paths.push(items.get(i).path.toLowerCase())
+            for (const text of ["zq", "qz", "jx", "xj", "vq", "qv"]) {
+                if (!paths.some(path => path.includes(text)))
+                    return text
+            }
+            fail("every text is part of a found item's path")
         }
 
         function list() {
@@ -284,6 +317,133 @@ Item {
             return row !== null && findChild(row, "resultsList.focusRing").shown
         }
 
+        // The list's current row of `page` (the shared view when none) is built, lies wholly in
+        // view above the action bar, and shows the ring (unless `unringed`: a menu has the keys);
+        // once now and again after the next frame, when the view has settled.
+        function verifyCurrentRowShown(where, unringed, page) {
+            const shown = page === undefined ? view : page
+            const rows = findChild(shown, "resultsList.list")
+            const check = when => {
+                const row = rows.currentItem
+                verify(row !== null, where + when + ": a current row")
+                verify(rows.itemAtIndex(rows.currentIndex) === row, where + when + ": the current row is built in view")
+                const bar = findChild(shown, "resultsActionBar")
+                const top = rows.mapToItem(null, 0, 0).y
+                const bottom = Math.min(rows.mapToItem(null, 0, rows.height).y, bar.mapToItem(null, 0, 0).y)
+                const at = row.mapToItem(null, 0, 0).y
+                verify(at >= top - 0.5 && at + row.height <= bottom + 0.5,
+                       where + when + ": row " + rows.currentIndex + " of " + rows.count + " at " + at + "–"
+                       + (at + row.height) + ", the view " + top + "–" + bottom)
+                const ring = findChild(row, "resultsList.focusRing")
+                verify(unringed || (ring.shown && ring.visible), where + when + ": the ring")
+            }
+            check("")
+            // A frame, if anything is still to be drawn; none comes when nothing changed.
+            waitForRendering(rows, 500)
+            check(", settled")
+        }
+
+        // Rows of three heights (category headers, group headers, items) in a short window: End,
+        // Home, Page Down, Page Up and the arrows each leave the new current row built, whole in
+        // view above the action bar and ringed, in classic and a console skin, over all the rows
+        // and over one category's 32 (where the short headers on top make the view guess the
+        // rows below too low); the menu key then opens the item menu over that row.
+        function test_currentRowStaysInView_data() {
+            return [
+                { tag: "classic, every row", skin: "classic", category: "" },
+                { tag: "eva, every row", skin: "eva", category: "" },
+                { tag: "classic, one category", skin: "classic", category: "developer" },
+                { tag: "eva, one category", skin: "eva", category: "developer" },
+            ]
+        }
+        function test_currentRowStaysInView(data) {
+            root.Window.window.Skin.skin = data.skin
+            view.presenter.resultCategory = data.category
+            waitForRendering(view)
+            const rows = list()
+            const heights = new Set()
+            for (let i = 0; i < 6; ++i)
+                heights.add(Math.round(rows.itemAtIndex(i).height))
+            verify(heights.size >= 3, "rows of several heights: " + [...heights])
+            const search = findChild(view, "resultsList.search")
+            search.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(search, Qt.Key_Tab)
+            verifyCurrentRowShown("Tab into the list")
+
+            pressOn(rows, Qt.Key_End)
+            compare(rows.currentIndex, rows.count - 1, "End goes to the last row")
+            verifyCurrentRowShown("End")
+
+            // The menu key: the item menu over the last row, not beside the column; also after
+            // the wheel took the view away from the row, which comes back into view first.
+            const row = rows.currentItem
+            compare(row.rowKind, 2, "the last row is an item")
+            const popup = findChild(view, "resultsList.menuPopup")
+            for (const scrolledAway of [false, true]) {
+                const where = scrolledAway ? "scrolled away" : "in view"
+                if (scrolledAway) {
+                    rows.positionViewAtBeginning()
+                    verify(rows.itemAtIndex(rows.currentIndex) === null, "the view away from the current row")
+                }
+                pressOn(rows, Qt.Key_Menu)
+                tryVerify(() => popup.opened)
+                compare(view.presenter.contextItemID, row.itemId)
+                verifyCurrentRowShown("the menu key, " + where, true)
+                const menu = popup.contentItem
+                waitForRendering(menu)
+                const at = menu.mapToItem(null, 0, 0)
+                const middle = row.mapToItem(null, row.width / 2, row.height / 2)
+                verify(at.x <= middle.x && at.x + menu.width >= middle.x && at.y <= middle.y
+                       && at.y + menu.height >= middle.y,
+                       where + ": the menu " + at.x + "," + at.y + " " + menu.width + "x" + menu.height
+                       + " over the row's middle " + middle.x + "," + middle.y)
+                pressOn(entry("inspect"), Qt.Key_Escape)
+                tryVerify(() => !popup.visible)
+                tryVerify(() => rows.activeFocus, 2000, "the keys back on the list")
+                verifyCurrentRowShown("after the menu, " + where)
+            }
+
+            pressOn(rows, Qt.Key_Home)
+            compare(rows.currentIndex, 0, "Home goes to the first row")
+            verifyCurrentRowShown("Home")
+
+            let before = rows.currentIndex
+            for (let page = 1; page <= 4; ++page) {
+                pressOn(rows, Qt.Key_PageDown)
+                verify(rows.currentIndex > before, "Page Down " + page + " goes further down")
+                verifyCurrentRowShown("Page Down " + page)
+                before = rows.currentIndex
+            }
+            for (let step = 1; step <= 3; ++step) {
+                pressOn(rows, Qt.Key_Down)
+                compare(rows.currentIndex, before + step)
+                verifyCurrentRowShown("Down " + step)
+            }
+            pressOn(rows, Qt.Key_End)
+            before = rows.currentIndex
+            for (let page = 1; page <= 3; ++page) {
+                pressOn(rows, Qt.Key_PageUp)
+                verify(rows.currentIndex < before, "Page Up " + page + " goes further up")
+                verifyCurrentRowShown("Page Up " + page)
+                before = rows.currentIndex
+            }
+            for (let step = 1; step <= 3; ++step) {
+                pressOn(rows, Qt.Key_Up)
+                compare(rows.currentIndex, before - step)
+                verifyCurrentRowShown("Up " + step)
+            }
+
+            // Page keys at the ends reach the first and the last row.
+            pressOn(rows, Qt.Key_Home)
+            pressOn(rows, Qt.Key_PageUp)
+            compare(rows.currentIndex, 0)
+            verifyCurrentRowShown("Page Up at the top")
+            for (let page = 0; page < rows.count && rows.currentIndex < rows.count - 1; ++page)
+                pressOn(rows, Qt.Key_PageDown)
+            compare(rows.currentIndex, rows.count - 1, "Page Down reaches the last row")
+            verifyCurrentRowShown("Page Down to the end")
+        }
+
         // 重置筛选 in the header and in the list's no-match state takes itself away: the keys go
         // to the list, whose current row shows the ring at once, in a console skin and classic.
         function test_resetFiltersPutsTheKeysOnTheList_data() {
@@ -298,9 +458,10 @@ Item {
             root.Window.window.Skin.skin = data.skin
             const search = findChild(view, "resultsList.search")
             search.forceActiveFocus(Qt.TabFocusReason)
-            pressOn(search, "z")
-            pressOn(search, "q")
-            tryCompare(view.presenter, "query", "zq")
+            const text = textMatchingNothing()
+            for (const ch of text)
+                pressOn(search, ch)
+            tryCompare(view.presenter, "query", text)
             tryCompare(list(), "count", 0)
             const reset = data.button === "header"
                         ? findChild(view, "resultsHeader.reset")
@@ -339,15 +500,63 @@ Item {
             view.presenter.sort = options[0].value
         }
 
+        // 排除此路径 on the last row by the keys: the notice above the list makes the view shorter,
+        // and the row that is current then still lies whole in view with its ring. On a page of
+        // its own: the notice stays with the page.
+        function test_excludeKeepsTheCurrentRowInView_data() {
+            return [ { tag: "classic", skin: "classic" }, { tag: "eva", skin: "eva" } ]
+        }
+        function test_excludeKeepsTheCurrentRowInView(data) {
+            root.Window.window.Skin.skin = data.skin
+            const page = createTemporaryObject(freshPage, root)
+            verify(page)
+            verify(page.preview.scanNow())
+            const rows = findChild(page.view, "resultsList.list")
+            tryVerify(() => rows.count > 3)
+            waitForRendering(page.view)
+            rows.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(rows, Qt.Key_End)
+            verifyCurrentRowShown("End", false, page.view)
+            const excluded = rows.currentItem.itemId
+            const notice = findChild(page.view, "resultsView.excludedNotice")
+            verify(!notice.visible)
+            const heightBefore = rows.height
+            const popup = findChild(page.view, "resultsList.menuPopup")
+            const entry = name => findChild(popup.contentItem, "cleanItemContextMenu." + name)
+            pressOn(rows, Qt.Key_Menu)
+            tryVerify(() => popup.opened)
+            tryVerify(() => entry("inspect").activeFocus, 2000, "the first entry has the keys")
+            pressOn(entry("inspect"), Qt.Key_End)
+            pressOn(entry("copy"), Qt.Key_Up)
+            verify(entry("exclude").activeFocus)
+            pressOn(entry("exclude"), Qt.Key_Return)
+            tryVerify(() => !popup.visible)
+            tryVerify(() => notice.visible && rows.height < heightBefore, 2000, "the notice above a shorter list")
+            tryVerify(() => rows.activeFocus, 2000, "the keys back on the list")
+            verify(page.view.presenter.rows.indexOfItem(excluded) < 0, "the excluded item has left the list")
+            verifyCurrentRowShown("after 排除此路径", false, page.view)
+        }
+
         // Return in the confirmation moves the selection; the keys go to 撤销. Space on it
-        // undoes the clean; the keys go to the list.
+        // undoes the clean; the keys go to the list, whose current row is in view with its ring,
+        // for the first item and for the last (the banner above the list has made it shorter).
         function test_focusAfterCleanAndUndo_data() {
-            return [ { tag: "eva", skin: "eva" }, { tag: "classic", skin: "classic" } ]
+            return [
+                { tag: "eva", skin: "eva", last: false },
+                { tag: "classic", skin: "classic", last: false },
+                { tag: "eva, the last row", skin: "eva", last: true },
+                { tag: "classic, the last row", skin: "classic", last: true },
+            ]
         }
         function test_focusAfterCleanAndUndo(data) {
             root.Window.window.Skin.skin = data.skin
             const found = shell.scanController.itemCount
-            const row = focusFirstItemRow()
+            let row = focusFirstItemRow()
+            if (data.last) {
+                pressOn(list(), Qt.Key_End)
+                row = list().currentItem
+                compare(row.rowKind, 2)
+            }
             pressOn(row, Qt.Key_Space)
             tryVerify(() => shell.scanController.isSelected(row.itemId))
             view.presenter.prepareCleanItem(row.itemId)
@@ -365,6 +574,7 @@ Item {
             pressOn(undo, Qt.Key_Space)
             tryVerify(() => list().activeFocus, 20000, "the keys on the list after the undo")
             tryVerify(() => currentRowShowsTheRing(), 2000, "the list's current row shows the ring")
+            verifyCurrentRowShown("after the undo")
             verify(!shell.cleanController.isCleaning)
             verify(preview.scanNow())
             compare(shell.scanController.itemCount, found)

@@ -91,8 +91,9 @@ Item {
                 }
 
                 // Tab stops on the list; the arrows move between rows, Home and End go to the
-                // first and the last, Space ticks the current row, Return opens a header or
-                // shows an item's details and the menu key (or Shift+F10) opens an item's menu.
+                // first and the last, Page Down and Page Up a page on, Space ticks the current
+                // row, Return opens a header or shows an item's details and the menu key (or
+                // Shift+F10) opens an item's menu.
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
                 highlightFollowsCurrentItem: true
@@ -101,19 +102,28 @@ Item {
                 Accessible.name: Texts.t("清理清单")
                 // Reached by the keys with no current row (a new filter resets the rows), the
                 // keys start on the item the inspector shows when it is listed, else on the
-                // first row, so the ring shows where they are.
+                // first row, so the ring shows where they are; with one (after an undo, say,
+                // that moved the rows), that row comes into view.
                 KeyboardFocus {
                     id: listKeys
                     target: list
                     onVisualChanged: {
-                        if (!listKeys.visual || list.currentIndex >= 0 || list.count === 0)
+                        if (!listKeys.visual || list.count === 0)
                             return
-                        const shown = column.presenter.focusedItemID.length > 0
-                                    ? column.presenter.rows.indexOfItem(column.presenter.focusedItemID) : -1
-                        list.currentIndex = Math.max(0, shown)
-                        list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+                        if (list.currentIndex < 0) {
+                            const shown = column.presenter.focusedItemID.length > 0
+                                        ? column.presenter.rows.indexOfItem(column.presenter.focusedItemID) : -1
+                            list.currentIndex = Math.max(0, shown)
+                        }
+                        list.revealCurrent()
                     }
                 }
+                // Whatever made another row current (an arrow, Home, End, a page key, Tab into the
+                // list), it is shown whole while the list has the keys.
+                onCurrentIndexChanged: if (activeFocus) revealCurrent()
+                // A view made shorter (a notice or the after-clean banner above it, a smaller
+                // window) keeps it shown too.
+                onHeightChanged: if (activeFocus) revealCurrent()
                 Keys.onSpacePressed: (list.currentItem as ResultsListRow)?.tick()
                 Keys.onReturnPressed: (list.currentItem as ResultsListRow)?.act()
                 Keys.onEnterPressed: (list.currentItem as ResultsListRow)?.act()
@@ -128,9 +138,64 @@ Item {
                         event.accepted = true
                     } else if ((event.key === Qt.Key_Home || event.key === Qt.Key_End) && list.count > 0) {
                         list.currentIndex = event.key === Qt.Key_Home ? 0 : list.count - 1
-                        list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+                        list.revealCurrent()
+                        event.accepted = true
+                    } else if ((event.key === Qt.Key_PageDown || event.key === Qt.Key_PageUp)
+                               && event.modifiers === Qt.NoModifier && list.count > 0) {
+                        list.pageBy(event.key === Qt.Key_PageDown ? 1 : -1)
                         event.accepted = true
                     }
+                }
+
+                // Brings the current row into view, built and whole. A row not built yet is placed
+                // from an estimate of the rows' heights, which are many (headers, items of one to
+                // three lines): the view is moved again by the row's real place until it holds.
+                function revealCurrent() {
+                    if (currentIndex < 0 || currentIndex >= count)
+                        return
+                    forceLayout()
+                    for (let pass = 0; pass < 4; ++pass) {
+                        let row = itemAtIndex(currentIndex)
+                        if (!row) {
+                            positionViewAtIndex(currentIndex, ListView.Contain)
+                            row = itemAtIndex(currentIndex)
+                            if (!row)
+                                return
+                        }
+                        let y = contentY
+                        if (row.y + row.height > y + height)
+                            y = row.y + row.height - height
+                        if (row.y < y)
+                            y = row.y
+                        if (y === contentY)
+                            return
+                        contentY = y
+                        forceLayout()
+                    }
+                }
+
+                // Page Down and Page Up: the row a page further on becomes current, where the
+                // current one stood in the view; the last or the first row once the view goes
+                // no further.
+                function pageBy(direction) {
+                    if (currentIndex < 0) {
+                        currentIndex = direction > 0 ? count - 1 : 0
+                        return
+                    }
+                    revealCurrent()
+                    const row = itemAtIndex(currentIndex)
+                    const offset = row ? row.y + row.height / 2 - contentY : height / 2
+                    const before = contentY
+                    const lowest = originY + Math.max(0, contentHeight - height)
+                    contentY = Math.max(originY, Math.min(lowest, before + direction * height))
+                    forceLayout()
+                    let next = indexAt(width / 2, contentY + offset)
+                    if (contentY === before || next < 0)
+                        next = direction > 0 ? count - 1 : 0
+                    else if (next === currentIndex)
+                        next = Math.max(0, Math.min(count - 1, next + direction))
+                    currentIndex = next
+                    revealCurrent()
                 }
 
                 delegate: ResultsListRow {
@@ -215,8 +280,13 @@ Item {
                 return
             }
             shownID = itemID
+            // By the keys, the current row (built even out of view), brought into view first.
+            const current = list.currentItem as ResultsListRow
+            const keysRow = atRow && current !== null && current.itemId === itemID
+            if (keysRow)
+                list.revealCurrent()
             const row = column.presenter.rows.indexOfItem(itemID)
-            const rowItem = row >= 0 ? list.itemAtIndex(row) : null
+            const rowItem = keysRow ? current : row >= 0 ? list.itemAtIndex(row) : null
             if (rowItem && atRow)
                 openAt(rowItem, rowItem.width / 2, rowItem.height / 2)
             else
