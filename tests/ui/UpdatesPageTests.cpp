@@ -396,4 +396,6 @@ TEST(UpdatesPage, EachUnreachableRemoteIsNamedWithWhatToDo)
     EXPECT_EQ(presenter.flatpakUnreachableText(), cases[0].second + u'\n' + cases[1].second);
     presenter.check();
     EXPECT_FALSE(presenter.showsFlatpakUnreachable()) << "the last check's remotes go with it";
+    // The check's work reads `cases`: it ends before they go.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isChecking(); }, 20000));
 }
