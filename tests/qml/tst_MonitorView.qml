@@ -214,4 +214,24 @@ TestCase {
             compare(link.contentItem.font.pixelSize, card.bodySize)
         }
     }
+
+    // Two cards of a row stand as tall as the taller one; each keeps its symbol and title at
+    // its top, so the headers of a row line up whatever their bodies hold.
+    function test_cardsOfARowKeepTheirHeadersAtTheTop() {
+        const host = makePage()
+        tryCompare(host.view.presenter, "cpuStatus", "LIVE")
+        for (const [left, right] of [["storage", "memory"], ["cpu", "network"], ["power", "vpn"]]) {
+            const cells = [left, right].map(module => findChild(host.view, "monitorView.card." + module))
+            const headers = cells.map(cell => findChild(cell, "metricCard.header"))
+            verify(headers[0] && headers[1], left + " and " + right)
+            tryVerify(() => headers[0].height > 0 && headers[1].height > 0)
+            const tops = headers.map(header => header.mapToItem(host.view, 0, 0).y)
+            compare(tops[1], tops[0], right + "'s header beside " + left + "'s")
+            // The cells share the row's height, so at least one card has room to spare.
+            compare(cells[1].height, cells[0].height)
+        }
+        // Under the fixture the CPU card holds more than the network card beside it.
+        verify(findChild(host.view, "monitorView.card.network").implicitHeight
+               < findChild(host.view, "monitorView.card.cpu").implicitHeight, "the row has a shorter card")
+    }
 }

@@ -23,13 +23,17 @@ SkinCard {
     // qmllint disable deferred-property-id
     contentItem: Item {
         // qmllint enable deferred-property-id
+        // At the top of a card that its row makes taller, beside its neighbour's.
         ColumnLayout {
             id: column
-            anchors.fill: parent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
             anchors.margins: 16
             spacing: 10
 
             RowLayout {
+                objectName: "metricCard.header"
                 spacing: 8
                 Layout.fillWidth: true
 
@@ -66,8 +70,6 @@ SkinCard {
                 id: bodyColumn
                 spacing: 4
                 Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.alignment: Qt.AlignTop
             }
         }
     }
