@@ -101,10 +101,11 @@ void ExtensionsModel::toggle(const QString &id)
             emit changed();
             scan();
             if (!succeeded) {
-                m_note = shell ? QStringLiteral(
-                             "切换失败：gnome-extensions 没有完成切换；若 GNOME Shell 停用了全部用户扩展，"
-                             "请先在「扩展」应用中打开它们。")
-                               : QStringLiteral("切换失败：pluginkit 没有完成切换，请确认扩展所属的 App 仍已安装后重试。");
+                m_note =
+                    shell
+                        ? QStringLiteral("切换失败：gnome-extensions 没有完成切换；若 GNOME Shell 停用了全部用户扩展，"
+                                         "请先在「扩展」应用中打开它们。")
+                        : QStringLiteral("切换失败：pluginkit 没有完成切换，请确认扩展所属的 App 仍已安装后重试。");
                 emit changed();
             }
         },

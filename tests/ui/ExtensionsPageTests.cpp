@@ -182,7 +182,8 @@ TEST_F(ExtensionsPage, SwitchRunsOnceThenListsAgain)
     presenter.requestSwitch(QStringLiteral("com.b.Look"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isWorking() && !model->isScanning(); }, waitLimit));
     QCoreApplication::processEvents();
-    EXPECT_EQ(presenter.noteText(), QStringLiteral("切换失败：pluginkit 没有完成切换，请确认扩展所属的 App 仍已安装后重试。"));
+    EXPECT_EQ(presenter.noteText(),
+              QStringLiteral("切换失败：pluginkit 没有完成切换，请确认扩展所属的 App 仍已安装后重试。"));
     EXPECT_EQ(tool->switches.last(), QStringLiteral("ignore com.b.Look"));
 }
 
