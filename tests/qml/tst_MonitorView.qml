@@ -221,9 +221,13 @@ TestCase {
         const host = makePage()
         tryCompare(host.view.presenter, "cpuStatus", "LIVE")
         for (const [left, right] of [["storage", "memory"], ["cpu", "network"], ["power", "vpn"]]) {
-            const cells = [left, right].map(module => findChild(host.view, "monitorView.card." + module))
+            const cellOf = module => findChild(host.view, "monitorView.card." + module)
+            // The grid builds its cards as they come into view.
+            tryVerify(() => [left, right].every(module => cellOf(module) !== null
+                                                && findChild(cellOf(module), "metricCard.header") !== null),
+                      5000, left + " and " + right)
+            const cells = [left, right].map(cellOf)
             const headers = cells.map(cell => findChild(cell, "metricCard.header"))
-            verify(headers[0] && headers[1], left + " and " + right)
             tryVerify(() => headers[0].height > 0 && headers[1].height > 0)
             const tops = headers.map(header => header.mapToItem(host.view, 0, 0).y)
             compare(tops[1], tops[0], right + "'s header beside " + left + "'s")
