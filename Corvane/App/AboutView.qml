@@ -141,7 +141,7 @@ Item {
                 anchors.centerIn: parent
                 text: Texts.f("版本 %@", [AboutInfo.versionText])
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.5
                 color: Skin.palette.secondaryLabel
@@ -153,7 +153,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: Texts.t("把电脑清干净。")
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.title3
+            font.pixelSize: Skin.style.size.heading
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -164,7 +164,7 @@ Item {
             width: Math.min(330, parent.width)
             text: Texts.t("把电脑上看不见的垃圾，变成能看懂、能核对、能反悔的清单。")
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             lineHeightMode: Text.FixedHeight
             lineHeight: 19
             wrapMode: Text.Wrap
@@ -214,7 +214,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: Texts.t("访问官网")
                         font.family: Fonts.sans
-                        font.pixelSize: Skin.style.size.callout
+                        font.pixelSize: Skin.style.size.emphasis
                         font.weight: Font.DemiBold
                         color: about.actionForeground
                     }
@@ -245,7 +245,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: AboutInfo.creditLine
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.tertiaryLabel
             }
         }

@@ -50,7 +50,7 @@ Rectangle {
             y: 6
             text: "Corvane"
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.label
         }
         // Hovered once the pointer moves on it, not where it rests when the window opens.

@@ -94,7 +94,7 @@ Column {
                     width: texts.width
                     text: action.title
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     wrapMode: Text.Wrap
@@ -106,7 +106,7 @@ Column {
                     width: texts.width
                     text: action.subtitle
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                 }

@@ -60,7 +60,7 @@ Item {
                 width: Math.max(4, statusLine.width - 18 - settingsButton.implicitWidth)
                 text: footer.sidebarModel.statusText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
                 maximumLineCount: 1
                 elide: Text.ElideRight

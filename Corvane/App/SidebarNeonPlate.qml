@@ -8,7 +8,7 @@ RowLayout {
     Text {
         text: "Corvane"
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.title
+        font.pixelSize: Skin.style.size.pageFigure
         font.weight: Font.DemiBold
         font.italic: true
         color: OverviewPalette.cyberpunkYellow
@@ -18,7 +18,7 @@ RowLayout {
     Text {
         text: "2026"
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         color: OverviewPalette.cyberpunkPink
         Layout.alignment: Qt.AlignBaseline
     }

@@ -84,7 +84,7 @@ Item {
             y: Math.round((content.height - height) / 2)
             width: 16
             name: row.symbol
-            size: Skin.style.size.callout
+            size: Skin.style.size.emphasis
             color: row.labelColor
         }
         Text {
@@ -95,7 +95,7 @@ Item {
             width: Math.max(4, content.width - content.fixedWidth)
             text: row.title
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             font.weight: Font.Medium
             color: row.labelColor
             elide: Text.ElideRight
@@ -123,7 +123,7 @@ Item {
                     anchors.centerIn: parent
                     text: Texts.f("%lld", [row.badge])
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -11,7 +11,7 @@ ColumnLayout {
         Text {
             text: "CORVANE"
             font.family: Fonts.serif
-            font.pixelSize: Skin.style.size.title
+            font.pixelSize: Skin.style.size.pageFigure
             font.weight: Font.Medium
             font.letterSpacing: 1.5
             color: OverviewPalette.evaOrange
@@ -21,7 +21,7 @@ ColumnLayout {
         Text {
             text: "NODE-01"
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: OverviewPalette.evaGreen
             Layout.alignment: Qt.AlignBaseline
         }

@@ -154,7 +154,7 @@ Item {
                 text: sidebar.classic ? groupHeader.section : "// " + groupHeader.section
                 elide: Text.ElideRight
                 font.family: sidebar.classic ? Fonts.sans : Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.weight: sidebar.classic ? Font.Normal : Font.Bold
                 font.letterSpacing: sidebar.classic ? 0 : 0.8
                 color: sidebar.classic ? Skin.palette.secondaryLabel

@@ -32,7 +32,7 @@ Item {
             text: SkinKit.localized("CORVANE")
             textFormat: Text.PlainText
             font.family: Fonts.serif
-            font.pixelSize: Skin.style.size.subheadline
+            font.pixelSize: Skin.style.size.section
             font.weight: Font.Medium
             font.letterSpacing: 2
             color: SkinKit.fade(base.brass, 0.9)
@@ -41,7 +41,7 @@ Item {
             text: SkinKit.localized("FILE ENGINE")
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             font.letterSpacing: 1
             color: SkinKit.fade(base.brass, 0.9)
         }

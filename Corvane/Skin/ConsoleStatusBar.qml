@@ -71,7 +71,7 @@ Item {
 
             component BarText: Text {
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.6
                 color: Skin.palette.label

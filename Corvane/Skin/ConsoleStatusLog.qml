@@ -19,7 +19,7 @@ ColumnLayout {
         Text {
             text: "SCAN.LOG"
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             font.bold: true
             font.letterSpacing: 0.8
             color: log.colors.accent

@@ -68,7 +68,7 @@ Item {
             maximumLineCount: 2
             elide: Text.ElideRight
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: gauge.captionColor
         }
         Text {
@@ -97,7 +97,7 @@ Item {
             minimumPixelSize: 11 * 0.85
             elide: Text.ElideRight
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: gauge.captionColor
         }
     }

@@ -50,7 +50,7 @@ T.Button {
     containmentMask: background
 
     font.family: style ? style.bodyFont : Fonts.sans
-    font.pixelSize: Skin.style.size.body
+    font.pixelSize: Skin.style.size.running
     font.weight: Font.DemiBold
 
     Keys.onReturnPressed: control.clicked()

@@ -32,7 +32,7 @@ T.Button {
     containmentMask: background
 
     font.family: style ? style.bodyFont : Fonts.sans
-    font.pixelSize: Skin.style.size.callout
+    font.pixelSize: Skin.style.size.emphasis
     font.weight: Font.Medium
 
     Keys.onReturnPressed: control.clicked()

@@ -23,7 +23,7 @@ T.Button {
     opacity: enabled ? 1 : 0.45
 
     font.family: style ? style.bodyFont : Fonts.sans
-    font.pixelSize: Skin.style.size.callout
+    font.pixelSize: Skin.style.size.emphasis
     font.weight: Font.Medium
 
     Keys.onReturnPressed: control.clicked()

@@ -31,7 +31,7 @@ Item {
         component Lettering: Text {
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             font.letterSpacing: 3
         }
 

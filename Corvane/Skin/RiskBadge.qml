@@ -35,7 +35,7 @@ Item {
         text: badge.caption
         color: badge.riskColor
         font.family: badge.classic ? Fonts.sans : Fonts.mono
-        font.pixelSize: badge.classic ? Skin.style.size.footnote : Skin.style.size.caption
+        font.pixelSize: badge.classic ? Skin.style.size.secondary : Skin.style.size.small
         font.weight: badge.classic ? Font.Medium : Font.Bold
         font.letterSpacing: badge.classic ? 0 : 0.6
     }

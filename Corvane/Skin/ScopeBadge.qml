@@ -33,7 +33,7 @@ Item {
             objectName: "scope-badge.symbol"
             name: badge.info.symbol
             color: badge.tint
-            size: Skin.style.size.caption
+            size: Skin.style.size.small
             Layout.alignment: Qt.AlignVCenter
         }
         Text {
@@ -41,7 +41,7 @@ Item {
             text: badge.info.title
             color: badge.tint
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             Layout.alignment: Qt.AlignVCenter
         }
         Item {

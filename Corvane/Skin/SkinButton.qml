@@ -43,7 +43,7 @@ T.Button {
     opacity: enabled ? 1.0 : danger ? 0.4 : 0.45
 
     font.family: classicLook ? Fonts.sans : Fonts.mono
-    font.pixelSize: classicLook || primary && !danger ? Skin.style.size.callout : Skin.style.size.body
+    font.pixelSize: classicLook || primary && !danger ? Skin.style.size.emphasis : Skin.style.size.running
     font.weight: classicLook ? Font.Normal : (danger || primary) ? Font.Bold : Font.DemiBold
 
     Keys.onReturnPressed: control.clicked()

@@ -209,7 +209,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: Skin.style.dialogTitleFont
-                    font.pixelSize: Skin.style.size.headline
+                    font.pixelSize: Skin.style.size.cardTitle
                     font.bold: true
                     color: dialog.colors.label
                     Layout.fillWidth: true
@@ -223,7 +223,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Skin.style.bodyFont
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: dialog.colors.secondaryLabel
                 Layout.fillWidth: true
             }
@@ -237,7 +237,7 @@ Item {
                 component Tag: Text {
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.micro
+                    font.pixelSize: Skin.style.size.fine
                     font.bold: true
                     font.letterSpacing: 0.6
                 }

@@ -113,7 +113,7 @@ Item {
             Layout.preferredWidth: 64
             text: entry.tag
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             font.bold: true
             color: SkinKit.fade(entry.tagColor, 0.85)
         }
@@ -136,7 +136,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             font.weight: entry.actionRow ? Font.Medium : Font.Normal
             color: entry.titleColor
         }

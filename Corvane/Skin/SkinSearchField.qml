@@ -28,7 +28,7 @@ TextField {
     bottomPadding: 6
     selectByMouse: true
     font.family: Fonts.sans
-    font.pixelSize: Skin.style.size.body
+    font.pixelSize: Skin.style.size.running
     color: Skin.palette.label
     placeholderTextColor: Skin.palette.tertiaryLabel
     selectionColor: SkinKit.fade(Skin.palette.accent, 0.4)

@@ -210,7 +210,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     font.family: control.classicLook ? Fonts.sans
                                  : control.style.segmentMonospaced ? Fonts.mono : Fonts.sans
-                    font.pixelSize: control.classicLook ? Skin.style.size.body : Skin.style.size.footnote
+                    font.pixelSize: control.classicLook ? Skin.style.size.running : Skin.style.size.secondary
                     font.weight: control.classicLook ? (segment.chosen ? Font.Medium : Font.Normal)
                                  : segment.chosen ? Font.DemiBold : Font.Medium
                     color: segment.chosen ? control.colors.segmentSelectedText

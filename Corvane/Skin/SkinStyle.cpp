@@ -67,6 +67,10 @@ constexpr SkinTypography resonanceType{"default", "monospaced", "monospaced", "m
 
 // One scale for every skin.
 constexpr TextSizes sizes{8, 9, 10, 11, 12, 13, 14, 15, 17, 20, 22, 27};
+// The desktop's named styles: large title, title, title 2, title 3, headline, body, callout,
+// subheadline, footnote, caption, caption 2.
+constexpr NamedTextStyles styles{{26, 400}, {22, 400}, {17, 400}, {15, 400}, {13, 700}, {13, 400},
+                                 {12, 400}, {11, 400}, {10, 400}, {10, 400}, {10, 500}};
 constexpr DisplaySizes display{5, 5.5, 6, 6.5, 7, 7.5, 8.5, 10.5, 16, 18, 19, 21, 23, 25, 26, 28, 30, 32, 34, 36};
 // margin, list margin, form margin, maximum width, title, compact title, prominent title,
 // columns margin
@@ -139,6 +143,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                          classicOverview,
                                          classicType,
                                          sizes,
+                                         styles,
                                          display,
                                          page,
                                          classicDress,
@@ -160,6 +165,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                            cyberpunkOverview,
                                            consoleType,
                                            sizes,
+                                           styles,
                                            display,
                                            page,
                                            cyberpunkDress,
@@ -181,6 +187,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                      evaOverview,
                                      evaType,
                                      sizes,
+                                     styles,
                                      display,
                                      page,
                                      evaDress,
@@ -202,6 +209,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                             industrialOverview,
                                             consoleType,
                                             sizes,
+                                            styles,
                                             display,
                                             page,
                                             industrialDress,
@@ -223,6 +231,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                            precisionOverview,
                                            precisionType,
                                            sizes,
+                                           styles,
                                            display,
                                            page,
                                            precisionDress,
@@ -244,6 +253,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                        steamOverview,
                                        consoleType,
                                        sizes,
+                                       styles,
                                        display,
                                        page,
                                        steamDress,
@@ -265,6 +275,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                            resonanceOverview,
                                            resonanceType,
                                            sizes,
+                                           styles,
                                            display,
                                            page,
                                            resonanceDress,
@@ -324,6 +335,7 @@ SkinStyle::SkinStyle(AppSkin skin, QObject *parent)
     : QObject(parent),
       m_skin(skin),
       m_size(new SkinTextSizes(styleRecord(skin).sizes, this)),
+      m_text(new SkinNamedTextStyles(styleRecord(skin).styles, this)),
       m_fonts(new SkinFonts(styleRecord(skin).typography, this)),
       m_display(new SkinDisplaySizes(styleRecord(skin).display, this)),
       m_page(new SkinPageLayout(styleRecord(skin).page, this)),

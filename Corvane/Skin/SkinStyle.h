@@ -41,21 +41,47 @@ struct CardStyle
     bool innerRim = false; // accent rim inside the edge
 };
 
-// Text sizes in pixels by role. Pages ask for a role, never for a number.
+// Text sizes in pixels by role. Pages ask for a role, never for a number. No role here bears
+// the name of one of the desktop's named text styles: those have roles of their own
+// (`NamedTextStyles`), with the desktop's size and weight.
 struct TextSizes
 {
-    int micro;       // 8: fine print on dense plates
-    int tag;         // 9: tags, rulers, small caps labels
-    int caption;     // 10: captions and console rails
-    int footnote;    // 11: secondary lines
-    int body;        // 12: running text
-    int callout;     // 13: emphasized text, row titles
-    int subheadline; // 14: section headings
-    int headline;    // 15: card titles
-    int title3;      // 17
-    int title2;      // 20
-    int title;       // 22: page-level figures and titles
-    int largeTitle;  // 27: page titles
+    int fine;       // 8: fine print on dense plates
+    int tag;        // 9: tags, rulers, small caps labels
+    int small;      // 10: captions and console rails
+    int secondary;  // 11: secondary lines
+    int running;    // 12: running text
+    int emphasis;   // 13: emphasized text, row titles
+    int section;    // 14: section headings
+    int cardTitle;  // 15: card titles
+    int heading;    // 17
+    int prominent;  // 20
+    int pageFigure; // 22: page-level figures and titles
+    int pageTitle;  // 27: page titles
+};
+
+// One of the desktop's named text styles: its size in pixels and its CSS weight (400 regular,
+// 500 medium, 700 bold).
+struct TextStyle
+{
+    int size;
+    int weight;
+};
+
+// The desktop's named text styles, as the pages' drawings name them.
+struct NamedTextStyles
+{
+    TextStyle largeTitle;  // 26
+    TextStyle title;       // 22
+    TextStyle title2;      // 17
+    TextStyle title3;      // 15
+    TextStyle headline;    // 13 bold
+    TextStyle body;        // 13
+    TextStyle callout;     // 12
+    TextStyle subheadline; // 11
+    TextStyle footnote;    // 10
+    TextStyle caption;     // 10
+    TextStyle caption2;    // 10 medium
 };
 
 // Sizes in pixels of single displays that sit outside the role scale, by name: the miniatures
@@ -212,6 +238,7 @@ struct SkinStyleRecord
     OverviewStyle overview;
     SkinTypography typography;
     TextSizes sizes;
+    NamedTextStyles styles;
     DisplaySizes display;
     PageLayout page;
     PageDress dress;
@@ -246,44 +273,126 @@ struct FocusRingStyle
 
 const FocusRingStyle &focusRingStyle(AppSkin skin);
 
-// Text sizes by role as QML sees them: `font.pixelSize: Skin.style.size.body`.
+// Text sizes by role as QML sees them: `font.pixelSize: Skin.style.size.running`.
 class SkinTextSizes : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Read through Skin.style.size")
 
-    Q_PROPERTY(int micro READ micro CONSTANT)
+    Q_PROPERTY(int fine READ fine CONSTANT)
     Q_PROPERTY(int tag READ tag CONSTANT)
-    Q_PROPERTY(int caption READ caption CONSTANT)
-    Q_PROPERTY(int footnote READ footnote CONSTANT)
-    Q_PROPERTY(int body READ body CONSTANT)
-    Q_PROPERTY(int callout READ callout CONSTANT)
-    Q_PROPERTY(int subheadline READ subheadline CONSTANT)
-    Q_PROPERTY(int headline READ headline CONSTANT)
-    Q_PROPERTY(int title3 READ title3 CONSTANT)
-    Q_PROPERTY(int title2 READ title2 CONSTANT)
-    Q_PROPERTY(int title READ title CONSTANT)
-    Q_PROPERTY(int largeTitle READ largeTitle CONSTANT)
+    Q_PROPERTY(int small READ small CONSTANT)
+    Q_PROPERTY(int secondary READ secondary CONSTANT)
+    Q_PROPERTY(int running READ running CONSTANT)
+    Q_PROPERTY(int emphasis READ emphasis CONSTANT)
+    Q_PROPERTY(int section READ section CONSTANT)
+    Q_PROPERTY(int cardTitle READ cardTitle CONSTANT)
+    Q_PROPERTY(int heading READ heading CONSTANT)
+    Q_PROPERTY(int prominent READ prominent CONSTANT)
+    Q_PROPERTY(int pageFigure READ pageFigure CONSTANT)
+    Q_PROPERTY(int pageTitle READ pageTitle CONSTANT)
 
 public:
     SkinTextSizes(const TextSizes &sizes, QObject *parent) : QObject(parent), m_sizes(sizes) { }
 
-    int micro() const { return m_sizes.micro; }
+    int fine() const { return m_sizes.fine; }
     int tag() const { return m_sizes.tag; }
-    int caption() const { return m_sizes.caption; }
-    int footnote() const { return m_sizes.footnote; }
-    int body() const { return m_sizes.body; }
-    int callout() const { return m_sizes.callout; }
-    int subheadline() const { return m_sizes.subheadline; }
-    int headline() const { return m_sizes.headline; }
-    int title3() const { return m_sizes.title3; }
-    int title2() const { return m_sizes.title2; }
-    int title() const { return m_sizes.title; }
-    int largeTitle() const { return m_sizes.largeTitle; }
+    int small() const { return m_sizes.small; }
+    int secondary() const { return m_sizes.secondary; }
+    int running() const { return m_sizes.running; }
+    int emphasis() const { return m_sizes.emphasis; }
+    int section() const { return m_sizes.section; }
+    int cardTitle() const { return m_sizes.cardTitle; }
+    int heading() const { return m_sizes.heading; }
+    int prominent() const { return m_sizes.prominent; }
+    int pageFigure() const { return m_sizes.pageFigure; }
+    int pageTitle() const { return m_sizes.pageTitle; }
 
 private:
     TextSizes m_sizes;
+};
+
+// One named text style as QML sees it:
+// `font.pixelSize: Skin.style.text.callout.size; font.weight: Skin.style.text.callout.weight`.
+class SkinTextStyle : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Read through Skin.style.text")
+
+    Q_PROPERTY(int size READ size CONSTANT)
+    Q_PROPERTY(int weight READ weight CONSTANT)
+
+public:
+    SkinTextStyle(const TextStyle &style, QObject *parent) : QObject(parent), m_style(style) { }
+
+    int size() const { return m_style.size; }
+    int weight() const { return m_style.weight; }
+
+private:
+    TextStyle m_style;
+};
+
+// The named text styles as QML sees them: `Skin.style.text.caption2`.
+class SkinNamedTextStyles : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Read through Skin.style.text")
+
+    Q_PROPERTY(SkinTextStyle *largeTitle READ largeTitle CONSTANT)
+    Q_PROPERTY(SkinTextStyle *title READ title CONSTANT)
+    Q_PROPERTY(SkinTextStyle *title2 READ title2 CONSTANT)
+    Q_PROPERTY(SkinTextStyle *title3 READ title3 CONSTANT)
+    Q_PROPERTY(SkinTextStyle *headline READ headline CONSTANT)
+    Q_PROPERTY(SkinTextStyle *body READ body CONSTANT)
+    Q_PROPERTY(SkinTextStyle *callout READ callout CONSTANT)
+    Q_PROPERTY(SkinTextStyle *subheadline READ subheadline CONSTANT)
+    Q_PROPERTY(SkinTextStyle *footnote READ footnote CONSTANT)
+    Q_PROPERTY(SkinTextStyle *caption READ caption CONSTANT)
+    Q_PROPERTY(SkinTextStyle *caption2 READ caption2 CONSTANT)
+
+public:
+    SkinNamedTextStyles(const NamedTextStyles &styles, QObject *parent)
+        : QObject(parent),
+          m_largeTitle(new SkinTextStyle(styles.largeTitle, this)),
+          m_title(new SkinTextStyle(styles.title, this)),
+          m_title2(new SkinTextStyle(styles.title2, this)),
+          m_title3(new SkinTextStyle(styles.title3, this)),
+          m_headline(new SkinTextStyle(styles.headline, this)),
+          m_body(new SkinTextStyle(styles.body, this)),
+          m_callout(new SkinTextStyle(styles.callout, this)),
+          m_subheadline(new SkinTextStyle(styles.subheadline, this)),
+          m_footnote(new SkinTextStyle(styles.footnote, this)),
+          m_caption(new SkinTextStyle(styles.caption, this)),
+          m_caption2(new SkinTextStyle(styles.caption2, this))
+    { }
+
+    SkinTextStyle *largeTitle() const { return m_largeTitle; }
+    SkinTextStyle *title() const { return m_title; }
+    SkinTextStyle *title2() const { return m_title2; }
+    SkinTextStyle *title3() const { return m_title3; }
+    SkinTextStyle *headline() const { return m_headline; }
+    SkinTextStyle *body() const { return m_body; }
+    SkinTextStyle *callout() const { return m_callout; }
+    SkinTextStyle *subheadline() const { return m_subheadline; }
+    SkinTextStyle *footnote() const { return m_footnote; }
+    SkinTextStyle *caption() const { return m_caption; }
+    SkinTextStyle *caption2() const { return m_caption2; }
+
+private:
+    SkinTextStyle *m_largeTitle;
+    SkinTextStyle *m_title;
+    SkinTextStyle *m_title2;
+    SkinTextStyle *m_title3;
+    SkinTextStyle *m_headline;
+    SkinTextStyle *m_body;
+    SkinTextStyle *m_callout;
+    SkinTextStyle *m_subheadline;
+    SkinTextStyle *m_footnote;
+    SkinTextStyle *m_caption;
+    SkinTextStyle *m_caption2;
 };
 
 // One-off display sizes as QML sees them: `font.pixelSize: Skin.style.display.figure`.
@@ -505,6 +614,7 @@ class SkinStyle : public QObject
     Q_PROPERTY(qreal overviewHistoryRadius READ overviewHistoryRadius CONSTANT)
     Q_PROPERTY(qreal overviewHistoryCut READ overviewHistoryCut CONSTANT)
     Q_PROPERTY(SkinTextSizes *size READ size CONSTANT)
+    Q_PROPERTY(SkinNamedTextStyles *text READ text CONSTANT)
     Q_PROPERTY(SkinFonts *fonts READ fonts CONSTANT)
     Q_PROPERTY(SkinDisplaySizes *display READ display CONSTANT)
     Q_PROPERTY(SkinPageLayout *page READ page CONSTANT)
@@ -617,6 +727,7 @@ public:
     qreal overviewHistoryRadius() const { return overviewStyle(m_skin).history.radius; }
     qreal overviewHistoryCut() const { return overviewStyle(m_skin).history.cut; }
     SkinTextSizes *size() const { return m_size; }
+    SkinNamedTextStyles *text() const { return m_text; }
     SkinFonts *fonts() const { return m_fonts; }
     SkinDisplaySizes *display() const { return m_display; }
     SkinPageLayout *page() const { return m_page; }
@@ -652,6 +763,7 @@ public:
 private:
     AppSkin m_skin;
     SkinTextSizes *m_size;
+    SkinNamedTextStyles *m_text;
     SkinFonts *m_fonts;
     SkinDisplaySizes *m_display;
     SkinPageLayout *m_page;

@@ -18,7 +18,7 @@ T.Switch {
     padding: 2
 
     font.family: Fonts.sans
-    font.pixelSize: Skin.style.size.callout
+    font.pixelSize: Skin.style.size.emphasis
 
     implicitWidth: leftPadding + rightPadding + indicator.implicitWidth
                    + (text.length > 0 ? spacing + implicitContentWidth : 0)

@@ -24,7 +24,7 @@ ToolTip {
         wrapMode: Text.Wrap
         color: Skin.palette.label
         font.family: tip.classic ? Fonts.sans : Fonts.mono
-        font.pixelSize: Skin.style.size.footnote
+        font.pixelSize: Skin.style.size.secondary
     }
 
     background: Rectangle {

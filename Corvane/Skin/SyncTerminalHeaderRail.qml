@@ -36,7 +36,7 @@ Item {
                 x: 5
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.weight: Font.Medium
                 color: OverviewPalette.evaOrange
             }

@@ -75,13 +75,13 @@ TEST(SkinStyleRecord, TextSizesClimbByRole)
     for (const auto &[skin, name] : EnumTraits<AppSkin>::cases) {
         SCOPED_TRACE(name);
         const TextSizes &t = styleRecord(skin).sizes;
-        const int scale[] = {t.micro,       t.tag,      t.caption, t.footnote, t.body,  t.callout,
-                             t.subheadline, t.headline, t.title3,  t.title2,   t.title, t.largeTitle};
+        const int scale[] = {t.fine,    t.tag,       t.small,   t.secondary, t.running,    t.emphasis,
+                             t.section, t.cardTitle, t.heading, t.prominent, t.pageFigure, t.pageTitle};
         EXPECT_GE(scale[0], 8);
         for (size_t i = 1; i < std::size(scale); ++i)
             EXPECT_LT(scale[i - 1], scale[i]) << "role " << i;
         // Pages are laid out for 12-pixel running text.
-        EXPECT_EQ(t.body, 12);
+        EXPECT_EQ(t.running, 12);
     }
 }
 
@@ -91,8 +91,8 @@ TEST(SkinStyle, ExposesRolesToQml)
         SCOPED_TRACE(name);
         SkinStyle style(skin);
         const SkinStyleRecord &r = styleRecord(skin);
-        EXPECT_EQ(style.size()->body(), r.sizes.body);
-        EXPECT_EQ(style.size()->largeTitle(), r.sizes.largeTitle);
+        EXPECT_EQ(style.size()->running(), r.sizes.running);
+        EXPECT_EQ(style.size()->pageTitle(), r.sizes.pageTitle);
         EXPECT_EQ(style.fonts()->page(), Fonts::family(QString::fromLatin1(r.typography.page)));
         EXPECT_EQ(style.fonts()->title(), Fonts::family(QString::fromLatin1(r.typography.title)));
         EXPECT_EQ(style.fonts()->monospacedPage(), style.fonts()->page() == Fonts::mono());
@@ -105,6 +105,33 @@ TEST(SkinStyle, ExposesRolesToQml)
     EXPECT_NE(SkinStyle(AppSkin::cyberpunk).markColor(), SkinStyle(AppSkin::eva).markColor());
 }
 
+// A named style draws the desktop's own size and weight, under every skin, and no role of the
+// scale bears a style's name (it would draw that name at another size).
+TEST(SkinStyle, NamedTextStylesAreTheDesktopsOwn)
+{
+    struct Case
+    {
+        const char *name;
+        int size;
+        int weight;
+    };
+    const Case cases[] = {{"largeTitle", 26, 400}, {"title", 22, 400},   {"title2", 17, 400},  {"title3", 15, 400},
+                          {"headline", 13, 700},   {"body", 13, 400},    {"callout", 12, 400}, {"subheadline", 11, 400},
+                          {"footnote", 10, 400},   {"caption", 10, 400}, {"caption2", 10, 500}};
+    for (const auto &[skin, skinName] : EnumTraits<AppSkin>::cases) {
+        SCOPED_TRACE(skinName);
+        SkinStyle style(skin);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            const auto *named = style.text()->property(c.name).value<SkinTextStyle *>();
+            ASSERT_NE(named, nullptr);
+            EXPECT_EQ(named->size(), c.size);
+            EXPECT_EQ(named->weight(), c.weight);
+            EXPECT_EQ(style.size()->metaObject()->indexOfProperty(c.name), -1);
+        }
+    }
+}
+
 // Display sizes sit outside the role scale (else a page should ask for the role), and the page
 // frame's named margins and titles differ from the plain ones (else they should go).
 TEST(SkinStyleRecord, DisplaySizesAndPageFrame)
@@ -113,8 +140,8 @@ TEST(SkinStyleRecord, DisplaySizesAndPageFrame)
         SCOPED_TRACE(name);
         const SkinStyleRecord &r = styleRecord(skin);
         const TextSizes &t = r.sizes;
-        const int scale[] = {t.micro,       t.tag,      t.caption, t.footnote, t.body,  t.callout,
-                             t.subheadline, t.headline, t.title3,  t.title2,   t.title, t.largeTitle};
+        const int scale[] = {t.fine,    t.tag,       t.small,   t.secondary, t.running,    t.emphasis,
+                             t.section, t.cardTitle, t.heading, t.prominent, t.pageFigure, t.pageTitle};
         const DisplaySizes &d = r.display;
         const qreal display[] = {d.miniatureFine, d.mockCaption,  d.miniatureSmall, d.mockLabel,      d.miniature,
                                  d.badge,         d.pill,         d.lastScanLabel,  d.figureSmall,    d.sheetHeading,
@@ -129,7 +156,7 @@ TEST(SkinStyleRecord, DisplaySizesAndPageFrame)
         }
 
         const PageLayout &page = r.page;
-        EXPECT_EQ(page.titleSize, t.largeTitle);
+        EXPECT_EQ(page.titleSize, t.pageTitle);
         EXPECT_NE(page.compactTitleSize, page.titleSize);
         EXPECT_NE(page.prominentTitleSize, page.titleSize);
         EXPECT_NE(page.listMargin, page.margin);
@@ -150,7 +177,7 @@ TEST(SkinStyle, ControlAndConfirmationDesigns)
         EXPECT_EQ(style.display()->property("figure").toReal(), styleRecord(skin).display.figure);
         EXPECT_EQ(style.display()->property("badge").toReal(), 7.5);
         EXPECT_EQ(style.page()->margin(), styleRecord(skin).page.margin);
-        EXPECT_EQ(style.page()->titleSize(), style.size()->largeTitle());
+        EXPECT_EQ(style.page()->titleSize(), style.size()->pageTitle());
     }
     EXPECT_EQ(SkinStyle(AppSkin::classic).controlDesign(), SkinStyle::DesktopDesign);
 }

@@ -43,7 +43,7 @@ ColumnLayout {
                     text: bar.presenter.selectionSummary
                     textFormat: Text.PlainText
                     font.family: bar.dress.pageFamily
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -52,7 +52,7 @@ ColumnLayout {
                     text: bar.presenter.selectionHint
                     textFormat: Text.PlainText
                     font.family: bar.dress.pageFamily
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -80,7 +80,7 @@ ColumnLayout {
                     text: Texts.t("正在复核所选项目…")
                     textFormat: Text.PlainText
                     font.family: bar.dress.pageFamily
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
                 SkinButton {

@@ -31,7 +31,7 @@ ColumnLayout {
             text: Texts.t("项目详情")
             textFormat: Text.PlainText
             font.family: pane.dress.pageFamily
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
         }
         Item {
@@ -91,7 +91,7 @@ ColumnLayout {
                 text: Texts.t("点击清理项目查看详情")
                 textFormat: Text.PlainText
                 font.family: pane.dress.pageFamily
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -117,7 +117,7 @@ ColumnLayout {
                             text: pane.presenter.detailGlyph
                             textFormat: Text.PlainText
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             font.bold: true
                             color: Skin.palette.accent
                         }
@@ -126,7 +126,7 @@ ColumnLayout {
                         text: pane.presenter.detailToolName
                         textFormat: Text.PlainText
                         font.family: pane.dress.pageFamily
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: Skin.palette.secondaryLabel
                     }
                     Item {
@@ -169,7 +169,7 @@ ColumnLayout {
                     SkinSymbol {
                         implicitWidth: size
                         implicitHeight: size
-                        size: Skin.style.size.caption
+                        size: Skin.style.size.small
                         name: parent.blocked ? "pause.circle" : "checkmark.circle"
                         color: parent.tone
                         Layout.alignment: Qt.AlignTop
@@ -178,7 +178,7 @@ ColumnLayout {
                         text: parent.blocked ? pane.presenter.detailBlockedReason : Texts.t("可清理 · 执行前再次检查运行状态")
                         textFormat: Text.PlainText
                         font.family: pane.dress.pageFamily
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: parent.tone
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
@@ -196,7 +196,7 @@ ColumnLayout {
                     text: pane.presenter.detailConsequence
                     textFormat: Text.PlainText
                     font.family: pane.dress.pageFamily
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -205,7 +205,7 @@ ColumnLayout {
                     text: pane.presenter.detailProtection
                     textFormat: Text.PlainText
                     font.family: pane.dress.pageFamily
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -239,7 +239,7 @@ ColumnLayout {
                                 readOnly: true
                                 selectByMouse: true
                                 font.family: Fonts.mono
-                                font.pixelSize: Skin.style.size.caption
+                                font.pixelSize: Skin.style.size.small
                                 color: Skin.palette.secondaryLabel
                                 wrapMode: TextEdit.WrapAnywhere
                                 Layout.fillWidth: true
@@ -287,7 +287,7 @@ ColumnLayout {
                             anchors.verticalCenter: parent.verticalCenter
                             width: size
                             height: size
-                            size: Skin.style.size.caption
+                            size: Skin.style.size.small
                             name: "doc.on.doc"
                             color: Skin.palette.accent
                         }
@@ -296,7 +296,7 @@ ColumnLayout {
                             text: copyAll.text
                             textFormat: Text.PlainText
                             font.family: pane.dress.pageFamily
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             color: Skin.palette.accent
                         }
                     }
@@ -318,7 +318,7 @@ ColumnLayout {
                     text: (pane.filesExpanded ? "▾ " : "▸ ") + pane.presenter.detailFilesLabel
                     textFormat: Text.PlainText
                     font.family: pane.dress.pageFamily
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.accent
                     activeFocusOnTab: pane.presenter.hasDetail
                     Accessible.role: Accessible.Button
@@ -366,7 +366,7 @@ ColumnLayout {
                     text: pane.presenter.detailEligibility
                     textFormat: Text.PlainText
                     font.family: pane.dress.pageFamily
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -393,7 +393,7 @@ ColumnLayout {
             SkinSymbol {
                 implicitWidth: size
                 implicitHeight: size
-                size: Skin.style.size.caption
+                size: Skin.style.size.small
                 name: "arrow.uturn.backward"
                 color: Skin.palette.secondaryLabel
                 Layout.alignment: Qt.AlignTop
@@ -402,7 +402,7 @@ ColumnLayout {
                 text: Texts.t("移入废纸篓后可从删除历史尝试恢复，清空后无法恢复。")
                 textFormat: Text.PlainText
                 font.family: pane.dress.pageFamily
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

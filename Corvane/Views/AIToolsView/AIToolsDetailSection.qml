@@ -30,7 +30,7 @@ ColumnLayout {
             SkinSymbol {
                 implicitWidth: size
                 implicitHeight: size
-                size: Skin.style.size.caption
+                size: Skin.style.size.small
                 name: section.symbol
                 color: Skin.palette.label
             }
@@ -38,7 +38,7 @@ ColumnLayout {
                 text: section.heading
                 textFormat: Text.PlainText
                 font.family: section.dress.pageFamily
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }

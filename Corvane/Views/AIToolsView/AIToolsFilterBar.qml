@@ -86,7 +86,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: size
                                 height: size
-                                size: Skin.style.size.caption
+                                size: Skin.style.size.small
                                 name: chip.iconIsSymbol ? chip.icon : ""
                                 color: chip.foreground
                             }
@@ -96,7 +96,7 @@ Item {
                                 text: chip.icon
                                 textFormat: Text.PlainText
                                 font.family: Fonts.mono
-                                font.pixelSize: Skin.style.size.caption
+                                font.pixelSize: Skin.style.size.small
                                 font.bold: true
                                 color: chip.foreground
                             }
@@ -105,7 +105,7 @@ Item {
                                 text: chip.name
                                 textFormat: Text.PlainText
                                 font.family: bar.dress.pageFamily
-                                font.pixelSize: Skin.style.size.footnote
+                                font.pixelSize: Skin.style.size.secondary
                                 font.weight: chip.selected ? Font.DemiBold : Font.Normal
                                 color: chip.foreground
                             }
@@ -114,7 +114,7 @@ Item {
                                 text: chip.count
                                 textFormat: Text.PlainText
                                 font.family: Fonts.mono
-                                font.pixelSize: Skin.style.size.caption
+                                font.pixelSize: Skin.style.size.small
                                 color: Skin.palette.secondaryLabel
                             }
                         }

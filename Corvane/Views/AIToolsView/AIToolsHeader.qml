@@ -71,7 +71,7 @@ ColumnLayout {
                 text: Texts.t("按工具审核可重建缓存与旧诊断日志，逐项确认清理影响。")
                 textFormat: Text.PlainText
                 font.family: header.dress.pageFamily
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

@@ -48,7 +48,7 @@ ConsoleSheetChrome {
                     text: Texts.t("仅检查已确认的缓存与更新目录，以及超过保留期的诊断日志。")
                     textFormat: Text.PlainText
                     font.family: sheet.dress.pageFamily
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -112,7 +112,7 @@ ConsoleSheetChrome {
                             text: row.glyph
                             textFormat: Text.PlainText
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             font.bold: true
                             color: Skin.palette.accent
                         }
@@ -121,7 +121,7 @@ ConsoleSheetChrome {
                         text: row.title
                         textFormat: Text.PlainText
                         font.family: sheet.dress.pageFamily
-                        font.pixelSize: Skin.style.size.callout
+                        font.pixelSize: Skin.style.size.emphasis
                         font.weight: Font.DemiBold
                         color: Skin.palette.label
                         Layout.fillWidth: true
@@ -131,7 +131,7 @@ ConsoleSheetChrome {
                         text: row.detail
                         textFormat: Text.PlainText
                         font.family: sheet.dress.pageFamily
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -155,7 +155,7 @@ ConsoleSheetChrome {
                                 text: row.title
                                 textFormat: Text.PlainText
                                 font.family: sheet.dress.pageFamily
-                                font.pixelSize: Skin.style.size.footnote
+                                font.pixelSize: Skin.style.size.secondary
                                 font.weight: Font.Medium
                                 color: Skin.palette.label
                                 Layout.fillWidth: true
@@ -164,7 +164,7 @@ ConsoleSheetChrome {
                                 text: row.detail
                                 textFormat: Text.PlainText
                                 font.family: sheet.dress.pageFamily
-                                font.pixelSize: Skin.style.size.caption
+                                font.pixelSize: Skin.style.size.small
                                 color: Skin.palette.secondaryLabel
                             }
                         }
@@ -172,7 +172,7 @@ ConsoleSheetChrome {
                             text: row.paths
                             textFormat: Text.PlainText
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             color: Skin.palette.secondaryLabel
                             wrapMode: Text.WrapAnywhere
                             Layout.fillWidth: true
@@ -181,7 +181,7 @@ ConsoleSheetChrome {
                             text: row.protection
                             textFormat: Text.PlainText
                             font.family: sheet.dress.pageFamily
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             color: Skin.palette.secondaryLabel
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
@@ -208,7 +208,7 @@ ConsoleSheetChrome {
                             text: row.title
                             textFormat: Text.PlainText
                             font.family: sheet.dress.pageFamily
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.secondary
                             font.weight: Font.DemiBold
                             color: Skin.palette.label
                         }
@@ -216,7 +216,7 @@ ConsoleSheetChrome {
                             text: row.detail
                             textFormat: Text.PlainText
                             font.family: sheet.dress.pageFamily
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             color: Skin.palette.secondaryLabel
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
@@ -231,7 +231,7 @@ ConsoleSheetChrome {
                     text: row.title
                     textFormat: Text.PlainText
                     font.family: sheet.dress.pageFamily
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.orange
                     wrapMode: Text.Wrap
                 }

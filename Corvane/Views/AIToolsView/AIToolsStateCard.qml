@@ -42,7 +42,7 @@ Item {
             text: Texts.t("整理缓存，保留你的工作")
             textFormat: Text.PlainText
             font.family: card.dress.headingFamily
-            font.pixelSize: Skin.style.size.title2
+            font.pixelSize: Skin.style.size.prominent
             font.weight: Font.DemiBold
             color: Skin.palette.label
             Layout.alignment: Qt.AlignHCenter
@@ -51,7 +51,7 @@ Item {
             text: Texts.t("检查三款 AI 工具的缓存、更新下载和旧诊断日志，扫描完成后由你决定清理内容。")
             textFormat: Text.PlainText
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -73,7 +73,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: size
                         height: size
-                        size: Skin.style.size.footnote
+                        size: Skin.style.size.secondary
                         name: toolLabel.modelData[1]
                         color: Skin.palette.secondaryLabel
                     }
@@ -82,7 +82,7 @@ Item {
                         text: toolLabel.modelData[0]
                         textFormat: Text.PlainText
                         font.family: card.dress.pageFamily
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -100,7 +100,7 @@ Item {
             text: Texts.t("不会读取会话或聊天正文；运行中的工具会被跳过。")
             textFormat: Text.PlainText
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -127,7 +127,7 @@ Item {
             text: card.presenter.progressTitle
             textFormat: Text.PlainText
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.headline
+            font.pixelSize: Skin.style.size.cardTitle
             font.weight: Font.DemiBold
             color: Skin.palette.label
             horizontalAlignment: Text.AlignHCenter
@@ -138,7 +138,7 @@ Item {
             text: card.presenter.visitedText
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
             Layout.alignment: Qt.AlignHCenter
         }
@@ -187,7 +187,7 @@ Item {
             text: Texts.t("已检查的工具都保留了会话、配置与工作成果。退出相关工具后可以重新扫描。")
             textFormat: Text.PlainText
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

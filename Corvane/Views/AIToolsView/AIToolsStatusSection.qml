@@ -38,7 +38,7 @@ ColumnLayout {
                     text: section.presenter.progressTitle
                     textFormat: Text.PlainText
                     font.family: section.dress.pageFamily
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     elide: Text.ElideRight
@@ -49,7 +49,7 @@ ColumnLayout {
                     text: section.presenter.progressCounter
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -69,7 +69,7 @@ ColumnLayout {
                     text: section.presenter.visitedText
                     textFormat: Text.PlainText
                     font.family: section.dress.pageFamily
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
                 Text {
@@ -78,7 +78,7 @@ ColumnLayout {
                     text: section.presenter.stageText
                     textFormat: Text.PlainText
                     font.family: section.dress.pageFamily
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
                 Item {
@@ -89,7 +89,7 @@ ColumnLayout {
                     text: Texts.t("扫描在后台进行，不会删除文件。")
                     textFormat: Text.PlainText
                     font.family: section.dress.pageFamily
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     elide: Text.ElideRight
                     Layout.fillWidth: true
@@ -131,7 +131,7 @@ ColumnLayout {
                         SkinSymbol {
                             implicitWidth: size
                             implicitHeight: size
-                            size: Skin.style.size.footnote
+                            size: Skin.style.size.secondary
                             name: "internaldrive"
                             color: Skin.palette.secondaryLabel
                         }
@@ -139,7 +139,7 @@ ColumnLayout {
                             text: Texts.t("本次可清理")
                             textFormat: Text.PlainText
                             font.family: section.dress.pageFamily
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.secondary
                             color: Skin.palette.secondaryLabel
                         }
                     }
@@ -166,7 +166,7 @@ ColumnLayout {
                         text: section.presenter.toolsLine
                         textFormat: Text.PlainText
                         font.family: section.dress.pageFamily
-                        font.pixelSize: Skin.style.size.body
+                        font.pixelSize: Skin.style.size.running
                         font.weight: Font.Medium
                         color: Skin.palette.label
                         wrapMode: Text.Wrap
@@ -176,7 +176,7 @@ ColumnLayout {
                         text: section.presenter.scanStateLine
                         textFormat: Text.PlainText
                         font.family: section.dress.pageFamily
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.secondaryLabel
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
@@ -187,7 +187,7 @@ ColumnLayout {
                         text: section.presenter.missingToolsNote
                         textFormat: Text.PlainText
                         font.family: section.dress.pageFamily
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.secondaryLabel
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
@@ -231,7 +231,7 @@ ColumnLayout {
             text: section.presenter.message
             textFormat: Text.PlainText
             font.family: section.dress.pageFamily
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
         }
@@ -260,7 +260,7 @@ ColumnLayout {
                     SkinSymbol {
                         width: size
                         height: size
-                        size: Skin.style.size.footnote
+                        size: Skin.style.size.secondary
                         name: "pause.circle"
                         color: Skin.palette.orange
                     }
@@ -269,7 +269,7 @@ ColumnLayout {
                         text: blockedLine.modelData
                         textFormat: Text.PlainText
                         font.family: section.dress.pageFamily
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.orange
                         wrapMode: Text.Wrap
                     }
@@ -294,7 +294,7 @@ ColumnLayout {
             SkinSymbol {
                 implicitWidth: size
                 implicitHeight: size
-                size: Skin.style.size.footnote
+                size: Skin.style.size.secondary
                 name: "exclamationmark.triangle"
                 color: Skin.palette.orange
             }
@@ -302,7 +302,7 @@ ColumnLayout {
                 text: section.presenter.warningText
                 textFormat: Text.PlainText
                 font.family: section.dress.pageFamily
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.orange
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

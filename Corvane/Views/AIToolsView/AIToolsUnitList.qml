@@ -34,7 +34,7 @@ ColumnLayout {
             text: Texts.t("清理项目")
             textFormat: Text.PlainText
             font.family: list.dress.pageFamily
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -43,7 +43,7 @@ ColumnLayout {
             text: list.presenter.listCountText
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
         }
         Item {
@@ -54,7 +54,7 @@ ColumnLayout {
             text: Texts.t("占用")
             textFormat: Text.PlainText
             font.family: list.dress.pageFamily
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
         }
     }
@@ -70,7 +70,7 @@ ColumnLayout {
         text: list.presenter.listNotice
         textFormat: Text.PlainText
         font.family: list.dress.pageFamily
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         color: Skin.palette.secondaryLabel
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -167,7 +167,7 @@ ColumnLayout {
                         text: row.title
                         textFormat: Text.PlainText
                         font.family: list.dress.pageFamily
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         font.weight: Font.DemiBold
                         color: Skin.palette.secondaryLabel
                     }
@@ -179,7 +179,7 @@ ColumnLayout {
                         text: row.detail
                         textFormat: Text.PlainText
                         font.family: list.dress.pageFamily
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -245,7 +245,7 @@ ColumnLayout {
                             anchors.centerIn: parent
                             width: size
                             height: size
-                            size: Skin.style.size.subheadline
+                            size: Skin.style.size.section
                             name: row.selected ? "checkmark.square.fill" : "square"
                             color: row.selected ? Skin.palette.accent : Skin.palette.secondaryLabel
                         }
@@ -255,7 +255,7 @@ ColumnLayout {
                             text: row.selected ? "[x]" : "[ ]"
                             textFormat: Text.PlainText
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.secondary
                             font.bold: true
                             color: row.selected ? Skin.palette.accent : Skin.palette.secondaryLabel
                         }
@@ -277,7 +277,7 @@ ColumnLayout {
                             anchors.centerIn: parent
                             width: size
                             height: size
-                            size: Skin.style.size.body
+                            size: Skin.style.size.running
                             name: row.symbol
                             color: row.blocked ? Skin.palette.secondaryLabel : Skin.palette.accent
                         }
@@ -293,7 +293,7 @@ ColumnLayout {
                                 text: row.title
                                 textFormat: Text.PlainText
                                 font.family: list.dress.pageFamily
-                                font.pixelSize: Skin.style.size.body
+                                font.pixelSize: Skin.style.size.running
                                 font.weight: Font.Medium
                                 color: Skin.palette.label
                                 elide: Text.ElideRight
@@ -313,7 +313,7 @@ ColumnLayout {
                             text: row.detail
                             textFormat: Text.PlainText
                             font.family: list.dress.pageFamily
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             color: Skin.palette.secondaryLabel
                             elide: Text.ElideRight
                             Layout.fillWidth: true
@@ -327,7 +327,7 @@ ColumnLayout {
                             text: row.sizeText
                             textFormat: Text.PlainText
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.secondary
                             font.weight: Font.Medium
                             color: Skin.palette.label
                             Layout.alignment: Qt.AlignRight
@@ -374,7 +374,7 @@ ColumnLayout {
             text: Texts.t("点击查看详情，勾选后才加入清理")
             textFormat: Text.PlainText
             font.family: list.dress.pageFamily
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
             elide: Text.ElideRight
             Layout.fillWidth: true

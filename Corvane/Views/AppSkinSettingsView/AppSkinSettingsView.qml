@@ -27,7 +27,7 @@ SkinPage {
         Text {
             text: Texts.t("为整个应用选择视觉主题。")
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.subheadline
+            font.pixelSize: Skin.style.size.section
             color: Skin.palette.secondaryLabel
         }
     }
@@ -90,7 +90,7 @@ SkinPage {
         text: Texts.t("皮肤会应用到主窗口、侧边栏与托盘面板。赛博朋克 / 同步终端使用各自专属面板；默认皮肤、三种机械皮肤与共鸣协议沿用侧边栏「托盘面板」里的四种排版。")
         wrapMode: Text.Wrap
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.footnote
+        font.pixelSize: Skin.style.size.secondary
         color: Skin.palette.secondaryLabel
         Layout.fillWidth: true
     }

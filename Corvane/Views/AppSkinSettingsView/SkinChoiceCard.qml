@@ -77,7 +77,7 @@ T.AbstractButton {
         Text {
             text: SkinKit.skinTitle(card.skin)
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.subheadline
+            font.pixelSize: Skin.style.size.section
             font.weight: Font.DemiBold
             color: Skin.palette.label
             Layout.fillWidth: true
@@ -87,7 +87,7 @@ T.AbstractButton {
             text: SkinKit.skinSummary(card.skin)
             wrapMode: Text.Wrap
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
             Layout.fillWidth: true
         }

@@ -75,7 +75,7 @@ Item {
             x: 7
             y: 7
             spacing: 5
-            Text { text: mini.facts.glyph; font.pixelSize: Skin.style.size.caption; font.bold: true; color: mini.accent }
+            Text { text: mini.facts.glyph; font.pixelSize: Skin.style.size.small; font.bold: true; color: mini.accent }
             Capsule { width: 22; height: 4; color: mini.accent }
             Capsule { width: 18; height: 3; color: SkinKit.fade(mini.accent, 0.35) }
             Capsule { width: 20; height: 3; color: SkinKit.fade(mini.accent, 0.25) }

@@ -129,7 +129,7 @@ FocusScope {
             elide: Text.ElideMiddle
             maximumLineCount: 1
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.subheadline
+            font.pixelSize: Skin.style.size.section
             font.weight: Font.DemiBold
             color: menu.colors.label
         }
@@ -176,7 +176,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Texts.bytes(menu.item && menu.item.allocatedSize ? menu.item.allocatedSize : 0)
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: menu.colors.secondaryLabel
             }
         }
@@ -262,7 +262,7 @@ FocusScope {
         id: footerFont
         visible: false
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.micro
+        font.pixelSize: Skin.style.size.fine
         font.bold: true
         font.letterSpacing: 0.5
     }

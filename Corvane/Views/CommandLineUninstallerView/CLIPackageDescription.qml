@@ -19,7 +19,7 @@ ColumnLayout {
     component SectionTitle: Text {
         textFormat: Text.PlainText
         font.family: Fonts.sans
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         font.weight: Font.DemiBold
         color: Skin.palette.secondaryLabel
     }
@@ -38,7 +38,7 @@ ColumnLayout {
             text: parent.title
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             font.weight: Font.Medium
             color: Skin.palette.secondaryLabel
         }
@@ -46,7 +46,7 @@ ColumnLayout {
             text: parent.value
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.figure
-            font.pixelSize: Skin.style.size.subheadline
+            font.pixelSize: Skin.style.size.section
             font.weight: Font.DemiBold
             color: Skin.palette.label
             elide: Text.ElideRight
@@ -69,7 +69,7 @@ ColumnLayout {
             text: parent.text
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -98,7 +98,7 @@ ColumnLayout {
                 SkinSymbol {
                     anchors.centerIn: parent
                     name: description.detail.symbol || "terminal"
-                    size: Skin.style.size.title
+                    size: Skin.style.size.pageFigure
                     color: description.accent
                 }
             }
@@ -137,7 +137,7 @@ ColumnLayout {
                         text: description.detail.version || ""
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: Skin.palette.secondaryLabel
                         anchors.baseline: nameText.baseline
                     }
@@ -147,7 +147,7 @@ ColumnLayout {
                     text: description.detail.summary || ""
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -200,7 +200,7 @@ ColumnLayout {
                         text: description.detail.homepageText || ""
                         textFormat: Text.PlainText
                         font.family: Fonts.sans
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         font.weight: Font.Medium
                         color: description.accent
                         elide: Text.ElideRight
@@ -209,7 +209,7 @@ ColumnLayout {
                     SkinSymbol {
                         objectName: "cliPackageDescription.homepageArrow"
                         name: "arrow.up.right"
-                        size: Skin.style.size.micro
+                        size: Skin.style.size.fine
                         color: description.accent
                     }
                 }
@@ -279,7 +279,7 @@ ColumnLayout {
                 spacing: 5
                 SkinSymbol {
                     name: description.detail.hasDependents ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
-                    size: Skin.style.size.footnote
+                    size: Skin.style.size.secondary
                     color: description.detail.hasDependents ? Skin.palette.orange : Skin.palette.green
                 }
                 Text {
@@ -288,7 +288,7 @@ ColumnLayout {
                                                            : Texts.t("没有被其他已安装包依赖")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     font.weight: Font.Medium
                     color: description.detail.hasDependents ? Skin.palette.orange : Skin.palette.green
                 }
@@ -298,7 +298,7 @@ ColumnLayout {
                 text: description.detail.dependentsNames || ""
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -310,7 +310,7 @@ ColumnLayout {
                 text: Texts.t("卸载不会自动移除共享依赖；如果其他软件仍在使用这些依赖，它们会保留。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
                 Layout.topMargin: 5
@@ -347,7 +347,7 @@ ColumnLayout {
                         text: description.detail.locationText || ""
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.secondaryLabel
                         elide: Text.ElideMiddle
                         Layout.fillWidth: true
@@ -356,7 +356,7 @@ ColumnLayout {
                         id: copyButton
                         objectName: "cliPackageDescription.copy"
                         name: "doc.on.doc"
-                        size: Skin.style.size.caption
+                        size: Skin.style.size.small
                         color: Skin.palette.secondaryLabel
                         activeFocusOnTab: true
                         Accessible.role: Accessible.Button
@@ -406,7 +406,7 @@ ColumnLayout {
                     Text {
                         text: "$"
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: description.accent
                     }
                     Text {
@@ -414,7 +414,7 @@ ColumnLayout {
                         text: description.detail.commandText || ""
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: Skin.palette.label
                         elide: Text.ElideRight
                         Layout.fillWidth: true

@@ -36,7 +36,7 @@ Item {
             text: Texts.t("选择一个命令行软件")
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.headline
+            font.pixelSize: Skin.style.size.cardTitle
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -44,7 +44,7 @@ Item {
             text: Texts.t("查看安装位置、依赖和实际卸载命令。")
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -112,7 +112,7 @@ Item {
                             text: pane.detail.footerTitle || ""
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
-                            font.pixelSize: Skin.style.size.callout
+                            font.pixelSize: Skin.style.size.emphasis
                             font.weight: Font.DemiBold
                             color: Skin.palette.label
                         }
@@ -120,7 +120,7 @@ Item {
                             text: pane.detail.managerName || ""
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.secondary
                             color: Skin.palette.secondaryLabel
                         }
                     }
@@ -157,7 +157,7 @@ Item {
 
                     SkinSymbol {
                         name: "exclamationmark.triangle"
-                        size: Skin.style.size.footnote
+                        size: Skin.style.size.secondary
                         color: Skin.palette.orange
                         Layout.alignment: Qt.AlignTop
                     }
@@ -165,7 +165,7 @@ Item {
                         text: Texts.t("包管理器会直接删除文件，不进入废纸篓，也无法恢复。")
                         textFormat: Text.PlainText
                         font.family: Fonts.sans
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.orange
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true

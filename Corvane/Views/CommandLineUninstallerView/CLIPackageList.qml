@@ -45,7 +45,7 @@ Item {
                     text: pane.model ? pane.model.query : ""
                     onTextEdited: if (pane.model) pane.model.query = text
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     color: Skin.palette.label
                     selectionColor: SkinKit.fade(pane.accent, 0.4)
                     clip: true
@@ -73,7 +73,7 @@ Item {
                     text: pane.presenter.countText
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
                 Item {
@@ -97,7 +97,7 @@ Item {
                 text: pane.model ? pane.model.note : ""
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.orange
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -132,7 +132,7 @@ Item {
                     text: Texts.t("正在扫描命令行软件…")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -154,7 +154,7 @@ Item {
                     text: Texts.t("没有安装命令行软件")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     Layout.alignment: Qt.AlignHCenter
@@ -163,7 +163,7 @@ Item {
                     text: Texts.t("通过 Homebrew、npm、pipx 或 Cargo 安装的软件会显示在这里。")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -178,7 +178,7 @@ Item {
                 text: Texts.t("没有匹配的软件")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
             }
 

@@ -63,7 +63,7 @@ Item {
             SkinSymbol {
                 anchors.centerIn: parent
                 name: row.symbol
-                size: Skin.style.size.headline
+                size: Skin.style.size.cardTitle
                 color: row.accent
             }
         }
@@ -81,7 +81,7 @@ Item {
                     text: row.name
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     font.weight: Font.Medium
                     color: Skin.palette.label
                     elide: Text.ElideRight
@@ -99,7 +99,7 @@ Item {
                     text: row.version
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     elide: Text.ElideRight
                     Layout.maximumWidth: 90
@@ -125,7 +125,7 @@ Item {
                 text: row.subtitle
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -140,7 +140,7 @@ Item {
                 text: row.sizeText
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.label
                 Layout.alignment: Qt.AlignRight
             }
@@ -148,7 +148,7 @@ Item {
                 text: row.installText
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
                 Layout.alignment: Qt.AlignRight
             }

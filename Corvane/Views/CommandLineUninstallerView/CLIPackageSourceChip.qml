@@ -43,7 +43,7 @@ Item {
         text: chip.title
         textFormat: Text.PlainText
         font.family: Fonts.sans
-        font.pixelSize: Skin.style.size.footnote
+        font.pixelSize: Skin.style.size.secondary
         font.weight: Font.Medium
         color: chip.selected ? chip.accent : Skin.palette.secondaryLabel
     }

@@ -26,7 +26,7 @@ SkinCard {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: card.fontFamily
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: Skin.palette.red
         }
     }

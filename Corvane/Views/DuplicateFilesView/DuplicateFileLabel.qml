@@ -19,7 +19,7 @@ Column {
         wrapMode: Text.WrapAnywhere
         maximumLineCount: 2
         font.family: label.fontFamily
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         font.weight: Font.Medium
         color: Skin.palette.label
     }
@@ -32,7 +32,7 @@ Column {
         wrapMode: Text.WrapAnywhere
         maximumLineCount: 2
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.footnote
+        font.pixelSize: Skin.style.size.secondary
         color: Skin.palette.secondaryLabel
         SkinToolTip {
             visible: hover.hovered

@@ -63,7 +63,7 @@ ConsoleSheetChrome {
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -74,7 +74,7 @@ ConsoleSheetChrome {
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -63,7 +63,7 @@ SkinCard {
                     Text {
                         text: Texts.t("比对目录")
                         font.family: card.fontFamily
-                        font.pixelSize: Skin.style.size.headline
+                        font.pixelSize: Skin.style.size.cardTitle
                         font.weight: Font.DemiBold
                         color: Skin.palette.label
                     }
@@ -71,7 +71,7 @@ SkinCard {
                         objectName: "duplicateFilesView.folderCount"
                         text: String(card.presenter.rootCount)
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.body
+                        font.pixelSize: Skin.style.size.running
                         font.bold: true
                         color: Skin.palette.secondaryLabel
                     }
@@ -129,7 +129,7 @@ SkinCard {
                         Text {
                             text: Texts.t("还没有配置比对目录。")
                             font.family: card.fontFamily
-                            font.pixelSize: Skin.style.size.callout
+                            font.pixelSize: Skin.style.size.emphasis
                             color: Skin.palette.secondaryLabel
                         }
                     }
@@ -140,7 +140,7 @@ SkinCard {
                     text: Texts.t("只在指定目录内比对，最小 1 MB，最多 200 个结果。")
                     wrapMode: Text.Wrap
                     font.family: card.fontFamily
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -117,7 +117,7 @@ Dialog {
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.label
             }
         }
@@ -193,7 +193,7 @@ Dialog {
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         font.family: Fonts.sans
-                        font.pixelSize: Skin.style.size.body
+                        font.pixelSize: Skin.style.size.running
                         color: Skin.palette.label
                     }
                     DuplicateIconButton {
@@ -222,7 +222,7 @@ Dialog {
             elide: Text.ElideMiddle
             maximumLineCount: 3
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
         }
     }

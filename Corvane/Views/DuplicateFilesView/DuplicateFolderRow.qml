@@ -39,7 +39,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: Skin.palette.label
             SkinToolTip {
                 visible: hover.hovered

@@ -45,7 +45,7 @@ SkinCard {
                 wrapMode: Text.WrapAnywhere
                 maximumLineCount: 2
                 font.family: card.fontFamily
-                font.pixelSize: Skin.style.size.headline
+                font.pixelSize: Skin.style.size.cardTitle
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -53,7 +53,7 @@ SkinCard {
                 objectName: "duplicateGroupCard.subtitle"
                 text: DuplicatePageKit.groupSubtitle(card.copyCount, card.totalBytes)
                 font.family: card.fontFamily
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -83,7 +83,7 @@ SkinCard {
                         anchors.centerIn: parent
                         text: Texts.t("保留")
                         font.family: card.fontFamily
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         font.weight: Font.DemiBold
                         color: Skin.palette.green
                     }
@@ -151,7 +151,7 @@ SkinCard {
                                 anchors.right: parent.right
                                 text: Texts.bytes(copy.allocatedSize)
                                 font.family: card.fontFamily
-                                font.pixelSize: Skin.style.size.body
+                                font.pixelSize: Skin.style.size.running
                                 color: Skin.palette.label
                             }
                             DuplicateFileActions {

@@ -19,7 +19,7 @@ Column {
             Layout.alignment: Qt.AlignBaseline
             text: Texts.t("重复组")
             font.family: header.fontFamily
-            font.pixelSize: Skin.style.size.headline
+            font.pixelSize: Skin.style.size.cardTitle
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -28,7 +28,7 @@ Column {
             Layout.alignment: Qt.AlignBaseline
             text: Texts.t("保留文件不参与清理选择")
             font.family: header.fontFamily
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
         }
     }
@@ -49,7 +49,7 @@ Column {
                 x: 16
                 y: 16
                 text: Texts.t("普通重复副本已处理，受保护文件请在下方单独审阅。")
-                pixelSize: Skin.style.size.body
+                pixelSize: Skin.style.size.running
                 fontFamily: header.fontFamily
             }
         }

@@ -7,7 +7,7 @@ Row {
 
     property string text
     property string fontFamily: Fonts.sans
-    property real pixelSize: Skin.style.size.footnote
+    property real pixelSize: Skin.style.size.secondary
     property string symbol: "checkmark.shield"
 
     spacing: 6

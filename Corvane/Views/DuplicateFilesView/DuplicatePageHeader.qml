@@ -45,7 +45,7 @@ Column {
                 text: Texts.t("在指定目录内找出重复内容，保留一份。")
                 wrapMode: Text.Wrap
                 font.family: header.fontFamily
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 color: Skin.palette.secondaryLabel
             }
         }

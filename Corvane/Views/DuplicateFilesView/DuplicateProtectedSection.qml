@@ -52,7 +52,7 @@ SkinCard {
                 Text {
                     text: Texts.t("受保护重复文件")
                     font.family: section.fontFamily
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -68,7 +68,7 @@ SkinCard {
                 text: Texts.t("位于桌面、文档等个人文件夹，Corvane 默认不代删。解锁后仍只移入废纸篓。")
                 wrapMode: Text.Wrap
                 font.family: section.fontFamily
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
             Repeater {
@@ -93,7 +93,7 @@ SkinCard {
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             font.weight: Font.DemiBold
                             color: Skin.palette.secondaryLabel
                         }
@@ -126,13 +126,13 @@ SkinCard {
                                         textFormat: Text.PlainText
                                         elide: Text.ElideMiddle
                                         font.family: Fonts.mono
-                                        font.pixelSize: Skin.style.size.caption
+                                        font.pixelSize: Skin.style.size.small
                                         color: Skin.palette.label
                                     }
                                     Text {
                                         text: Texts.bytes(copy.allocatedSize)
                                         font.family: Fonts.mono
-                                        font.pixelSize: Skin.style.size.caption
+                                        font.pixelSize: Skin.style.size.small
                                         color: Skin.palette.secondaryLabel
                                     }
                                     DuplicateIconButton {

@@ -34,7 +34,7 @@ RowLayout {
             objectName: "duplicateFilesView.scanTitle"
             text: controls.presenter.scanTitle
             font.family: controls.fontFamily
-            font.pixelSize: Skin.style.size.subheadline
+            font.pixelSize: Skin.style.size.section
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -42,7 +42,7 @@ RowLayout {
             objectName: "duplicateFilesView.scanSubtitle"
             text: controls.presenter.scanSubtitle
             font.family: controls.fontFamily
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: Skin.palette.secondaryLabel
         }
     }

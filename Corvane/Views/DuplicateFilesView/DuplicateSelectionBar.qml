@@ -45,7 +45,7 @@ Rectangle {
                     objectName: "duplicateFilesView.selectionSummary"
                     text: bar.presenter.selectionSummary
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -53,7 +53,7 @@ Rectangle {
                     objectName: "duplicateFilesView.selectionBytes"
                     text: bar.presenter.selectionBytes
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     color: Skin.palette.secondaryLabel
                 }
             }

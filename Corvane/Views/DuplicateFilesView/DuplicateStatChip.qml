@@ -33,7 +33,7 @@ Rectangle {
             Text {
                 text: chip.title
                 font.family: chip.fontFamily
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 font.weight: Font.Medium
                 color: Skin.palette.secondaryLabel
             }
@@ -42,7 +42,7 @@ Rectangle {
                 text: chip.value
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.headline
+                font.pixelSize: Skin.style.size.cardTitle
                 font.bold: true
                 color: Skin.palette.label
             }

@@ -43,7 +43,7 @@ SkinCard {
                     objectName: "duplicateFilesView.stateLabel"
                     text: card.presenter.stateLabel
                     font.family: card.fontFamily
-                    font.pixelSize: Skin.style.size.headline
+                    font.pixelSize: Skin.style.size.cardTitle
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -54,7 +54,7 @@ SkinCard {
                 text: card.presenter.stateDescription
                 wrapMode: Text.Wrap
                 font.family: card.fontFamily
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
             }
             Rectangle {

@@ -102,13 +102,13 @@ ConsoleSheetChrome {
                 spacing: 6
                 Text {
                     text: SkinKit.localized("◢ HIGH.RISK // PROTECTED.PURGE")
-                    font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true; font.letterSpacing: 0.7
+                    font.family: Fonts.mono; font.pixelSize: Skin.style.size.fine; font.bold: true; font.letterSpacing: 0.7
                     color: Skin.palette.accent
                 }
                 Item { Layout.fillWidth: true }
                 Text {
                     text: SkinKit.localized("SYS.UNLOCK")
-                    font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true; font.letterSpacing: 0.7
+                    font.family: Fonts.mono; font.pixelSize: Skin.style.size.fine; font.bold: true; font.letterSpacing: 0.7
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -125,7 +125,7 @@ ConsoleSheetChrome {
                 Text {
                     visible: sheet.console
                     text: SkinKit.localized("// SESSION.LOCK")
-                    font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true
+                    font.family: Fonts.mono; font.pixelSize: Skin.style.size.fine; font.bold: true
                     color: SkinKit.fade(Skin.palette.accent, 0.7)
                 }
                 Item { Layout.fillWidth: true }
@@ -143,7 +143,7 @@ ConsoleSheetChrome {
                 Layout.fillWidth: true
                 text: Texts.t("受保护文件只在本次扫描中解锁。最多选择 20 个副本，且必须保留一份。")
                 wrapMode: Text.Wrap
-                font.family: sheet.bodyFont; font.pixelSize: Skin.style.size.caption
+                font.family: sheet.bodyFont; font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
             }
 
@@ -286,7 +286,7 @@ ConsoleSheetChrome {
                             Text {
                                 text: [Texts.t("确认保留文件仍在原位置"), Texts.t("我确认这些是重复副本"),
                                        Texts.t("输入 CLEAN 解锁"), Texts.t("移入废纸篓（可恢复）")][step.index]
-                                font.family: sheet.bodyFont; font.pixelSize: Skin.style.size.footnote; font.weight: Font.DemiBold
+                                font.family: sheet.bodyFont; font.pixelSize: Skin.style.size.secondary; font.weight: Font.DemiBold
                                 color: step.stepState.done || step.stepState.active ? Skin.palette.label : Skin.palette.secondaryLabel
                             }
                             SkinSwitch {
@@ -312,7 +312,7 @@ ConsoleSheetChrome {
                                 placeholderText: SkinKit.localized("CLEAN")
                                 text: session.phrase
                                 onTextEdited: session.phrase = text
-                                font.family: Fonts.mono; font.pixelSize: Skin.style.size.footnote; font.weight: Font.DemiBold
+                                font.family: Fonts.mono; font.pixelSize: Skin.style.size.secondary; font.weight: Font.DemiBold
                                 SkinFocusRing {}
                             }
                             Text {
@@ -338,11 +338,11 @@ ConsoleSheetChrome {
                 visible: sheet.console
                 Layout.fillWidth: true
                 spacing: 6
-                Text { text: SkinKit.localized("TRASH.ONLY"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true; font.letterSpacing: 0.5; color: Skin.palette.accent }
-                Text { text: SkinKit.localized("//"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true; color: SkinKit.fade(Skin.palette.secondaryLabel, 0.5) }
-                Text { text: SkinKit.localized("RECOVERABLE"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true; font.letterSpacing: 0.5; color: Skin.palette.secondaryLabel }
+                Text { text: SkinKit.localized("TRASH.ONLY"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.fine; font.bold: true; font.letterSpacing: 0.5; color: Skin.palette.accent }
+                Text { text: SkinKit.localized("//"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.fine; font.bold: true; color: SkinKit.fade(Skin.palette.secondaryLabel, 0.5) }
+                Text { text: SkinKit.localized("RECOVERABLE"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.fine; font.bold: true; font.letterSpacing: 0.5; color: Skin.palette.secondaryLabel }
                 Item { Layout.fillWidth: true }
-                Text { text: SkinKit.localized("LOCAL.ONLY"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.micro; font.bold: true; font.letterSpacing: 0.5; color: SkinKit.fade(Skin.palette.accent, 0.7) }
+                Text { text: SkinKit.localized("LOCAL.ONLY"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.fine; font.bold: true; font.letterSpacing: 0.5; color: SkinKit.fade(Skin.palette.accent, 0.7) }
             }
 
             RowLayout {

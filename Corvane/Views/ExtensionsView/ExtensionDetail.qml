@@ -16,7 +16,7 @@ ColumnLayout {
         text: detail.label
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.footnote
+        font.pixelSize: Skin.style.size.secondary
         font.weight: Font.Medium
         color: Skin.palette.secondaryLabel
     }
@@ -27,7 +27,7 @@ ColumnLayout {
         selectByMouse: true
         wrapMode: TextEdit.WrapAnywhere
         font.family: detail.fontFamily
-        font.pixelSize: Skin.style.size.footnote
+        font.pixelSize: Skin.style.size.secondary
         color: Skin.palette.label
         selectionColor: SkinKit.fade(Skin.palette.accent, 0.4)
         Layout.fillWidth: true

@@ -73,7 +73,7 @@ ColumnLayout {
                 text: row.title
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
                 Layout.fillWidth: true
@@ -83,7 +83,7 @@ ColumnLayout {
                 text: row.countText
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -155,7 +155,7 @@ ColumnLayout {
                                 elide: Text.ElideMiddle
                                 maximumLineCount: 1
                                 font.family: Skin.style.fonts.page
-                                font.pixelSize: Skin.style.size.callout
+                                font.pixelSize: Skin.style.size.emphasis
                                 font.weight: Font.Medium
                                 color: Skin.palette.label
                                 Layout.fillWidth: true
@@ -166,7 +166,7 @@ ColumnLayout {
                                 elide: Text.ElideMiddle
                                 maximumLineCount: 1
                                 font.family: Skin.style.fonts.page
-                                font.pixelSize: Skin.style.size.footnote
+                                font.pixelSize: Skin.style.size.secondary
                                 color: Skin.palette.secondaryLabel
                                 Layout.fillWidth: true
                             }
@@ -203,7 +203,7 @@ ColumnLayout {
                         text: row.stateText
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: row.isEnabled ? Skin.palette.accent : Skin.palette.secondaryLabel
                     }
                     SkinSwitch {

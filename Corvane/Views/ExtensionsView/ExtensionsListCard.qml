@@ -32,7 +32,7 @@ SkinCard {
                 text: card.presenter.countText
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }
@@ -78,7 +78,7 @@ SkinCard {
                 text: Texts.t("没有匹配的扩展")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
                 Layout.alignment: Qt.AlignHCenter
@@ -87,7 +87,7 @@ SkinCard {
                 text: Texts.t("试试扩展名称、宿主 App、版本或扩展 ID。")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter

@@ -39,7 +39,7 @@ Rectangle {
             text: row.presenter.query
             onTextEdited: row.presenter.query = text
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: Skin.palette.label
             selectionColor: SkinKit.fade(Skin.palette.accent, 0.4)
             clip: true
@@ -63,7 +63,7 @@ Rectangle {
             text: row.presenter.matchText
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
             Accessible.name: row.presenter.matchAccessibleText
         }

@@ -39,7 +39,7 @@ SkinPage {
             text: Texts.t("管理 GNOME Shell 扩展与第三方 App 提供的扩展。")
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -70,7 +70,7 @@ SkinPage {
                     text: Texts.t("只列出 GNOME Shell 的用户与系统扩展文件夹里的扩展")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     font.weight: Font.Medium
                     color: Skin.palette.label
                     wrapMode: Text.Wrap
@@ -80,7 +80,7 @@ SkinPage {
                     text: Texts.t("切换后可能需重新打开所属应用；系统自带的 App 扩展不在此列。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -90,7 +90,7 @@ SkinPage {
                     text: presenter.shellSourceText
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -116,7 +116,7 @@ SkinPage {
                 text: Texts.t("正在读取扩展…")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }
@@ -142,7 +142,7 @@ SkinPage {
                 text: Texts.t("没有找到第三方扩展")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
                 Layout.alignment: Qt.AlignHCenter
@@ -154,7 +154,7 @@ SkinPage {
                 text: presenter.emptyReason
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -178,7 +178,7 @@ SkinPage {
         text: presenter.userExtensionsOffText
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         color: Skin.palette.secondaryLabel
         wrapMode: Text.Wrap
         Layout.fillWidth: true
@@ -190,7 +190,7 @@ SkinPage {
         text: presenter.noteText
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         color: Skin.palette.secondaryLabel
         wrapMode: Text.Wrap
         Layout.fillWidth: true

@@ -43,7 +43,7 @@ SkinCard {
                 text: Texts.t("选择左侧的一次清理操作")
                 textFormat: Text.PlainText
                 font.family: pane.pageFont
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -84,7 +84,7 @@ SkinCard {
                                 text: pane.detail.statusLabel || ""
                                 textFormat: Text.PlainText
                                 font.family: Fonts.mono
-                                font.pixelSize: Skin.style.size.caption
+                                font.pixelSize: Skin.style.size.small
                                 font.bold: true
                                 color: Skin.palette[pane.detail.statusTone || "secondaryLabel"]
                             }
@@ -93,7 +93,7 @@ SkinCard {
                                 text: pane.detail.counts || ""
                                 textFormat: Text.PlainText
                                 font.family: pane.pageFont
-                                font.pixelSize: Skin.style.size.caption
+                                font.pixelSize: Skin.style.size.small
                                 color: Skin.palette.secondaryLabel
                             }
                             Text {
@@ -102,7 +102,7 @@ SkinCard {
                                 text: pane.detail.daysLeftText || ""
                                 textFormat: Text.PlainText
                                 font.family: pane.pageFont
-                                font.pixelSize: Skin.style.size.caption
+                                font.pixelSize: Skin.style.size.small
                                 font.weight: Font.Medium
                                 color: pane.detail.daysLeftUrgent ? Skin.palette.orange : Skin.palette.secondaryLabel
                             }
@@ -150,7 +150,7 @@ SkinCard {
                             text: selectAll.text
                             textFormat: Text.PlainText
                             font.family: pane.pageFont
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.secondary
                             font.weight: Font.Medium
                             color: Skin.palette.accent
                         }
@@ -179,7 +179,7 @@ SkinCard {
                     component ColumnTitle: Text {
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         font.bold: true
                         color: Skin.palette.secondaryLabel
                     }
@@ -320,7 +320,7 @@ SkinCard {
                         text: pane.detail.restoreBarText || ""
                         textFormat: Text.PlainText
                         font.family: pane.pageFont
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: Skin.palette.secondaryLabel
                         elide: Text.ElideRight
                         Layout.fillWidth: true
@@ -351,7 +351,7 @@ SkinCard {
                     text: pane.detail.footerText || ""
                     textFormat: Text.PlainText
                     font.family: pane.pageFont
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -25,7 +25,7 @@ Item {
             text: Texts.t("还没有清理记录")
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.title2
+            font.pixelSize: Skin.style.size.prominent
             font.bold: true
             color: Skin.palette.label
         }
@@ -36,7 +36,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
         }
     }

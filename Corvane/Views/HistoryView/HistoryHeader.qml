@@ -32,7 +32,7 @@ RowLayout {
             text: Texts.t("30 天内可恢复到原位置；先选一次操作，再核对要恢复的具体文件。")
             textFormat: Text.PlainText
             font.family: header.pageFont
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             wrapMode: Text.Wrap
             color: Skin.palette.secondaryLabel
             Layout.fillWidth: true

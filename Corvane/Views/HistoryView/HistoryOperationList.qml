@@ -26,7 +26,7 @@ Item {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: Fonts.sans
-        font.pixelSize: Skin.style.size.footnote
+        font.pixelSize: Skin.style.size.secondary
         color: Skin.palette.secondaryLabel
     }
 

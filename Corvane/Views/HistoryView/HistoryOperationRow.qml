@@ -69,7 +69,7 @@ SkinCard {
                         text: row.dateText
                         textFormat: Text.PlainText
                         font.family: row.pageFont
-                        font.pixelSize: Skin.style.size.callout
+                        font.pixelSize: Skin.style.size.emphasis
                         font.weight: Font.DemiBold
                         color: Skin.palette.label
                     }
@@ -86,7 +86,7 @@ SkinCard {
                             text: row.statusLabel
                             textFormat: Text.PlainText
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             font.bold: true
                             color: row.statusColor
                         }
@@ -98,7 +98,7 @@ SkinCard {
                     text: row.summary
                     textFormat: Text.PlainText
                     font.family: row.pageFont
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     color: Skin.palette.secondaryLabel
@@ -126,7 +126,7 @@ SkinCard {
                                 text: parent.modelData.title
                                 textFormat: Text.PlainText
                                 font.family: row.pageFont
-                                font.pixelSize: Skin.style.size.caption
+                                font.pixelSize: Skin.style.size.small
                                 font.weight: Font.Medium
                                 color: parent.tint
                             }
@@ -141,7 +141,7 @@ SkinCard {
                 text: row.daysLeftText
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.weight: Font.DemiBold
                 color: row.daysLeftUrgent ? Skin.palette.orange : Skin.palette.secondaryLabel
                 Layout.alignment: Qt.AlignTop

@@ -69,7 +69,7 @@ FocusScope {
                 text: Texts.t("删除历史")
                 textFormat: Text.PlainText
                 font.family: menu.rowFont
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.weight: Font.DemiBold
                 color: Skin.palette.accent
             }
@@ -83,7 +83,7 @@ FocusScope {
             elide: Text.ElideMiddle
             maximumLineCount: 1
             font.family: menu.nameFont
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             font.weight: Font.DemiBold
             color: Skin.palette.label
             Layout.fillWidth: true
@@ -97,7 +97,7 @@ FocusScope {
             maximumLineCount: 2
             elide: Text.ElideMiddle
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
             Layout.fillWidth: true
         }

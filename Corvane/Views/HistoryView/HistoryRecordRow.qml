@@ -181,7 +181,7 @@ FocusScope {
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 font.weight: Font.Medium
                 color: Skin.palette.label
                 Layout.fillWidth: true
@@ -192,7 +192,7 @@ FocusScope {
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }
@@ -205,7 +205,7 @@ FocusScope {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette[row.failureTone] || Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }
@@ -229,7 +229,7 @@ FocusScope {
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
             Layout.preferredWidth: 72
             Layout.alignment: Qt.AlignTop

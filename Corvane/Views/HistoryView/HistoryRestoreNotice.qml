@@ -43,7 +43,7 @@ Item {
             text: Texts.t("无法恢复")
             textFormat: Text.PlainText
             font.family: notice.pageFont
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             font.bold: true
             color: Skin.palette.label
             Layout.fillWidth: true
@@ -54,7 +54,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: notice.pageFont
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
             Layout.fillWidth: true
         }

@@ -24,7 +24,7 @@ SkinCard {
             text: SkinKit.localized("正在恢复…")
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.accent
         }
     }

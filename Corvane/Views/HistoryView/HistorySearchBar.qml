@@ -51,7 +51,7 @@ RowLayout {
         text: bar.presenter.operationCountText
         textFormat: Text.PlainText
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         color: Skin.palette.secondaryLabel
     }
 }

@@ -44,7 +44,7 @@ SkinCard {
                 text: chip.title
                 textFormat: Text.PlainText
                 font.family: chip.figureFont
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.weight: Font.Medium
                 color: Skin.palette.secondaryLabel
             }
@@ -61,7 +61,7 @@ SkinCard {
                 text: chip.detail
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 color: Skin.palette.secondaryLabel

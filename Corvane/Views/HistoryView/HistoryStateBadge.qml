@@ -36,7 +36,7 @@ Item {
         textFormat: Text.PlainText
         color: badge.tint
         font.family: badge.classic ? Fonts.sans : Fonts.mono
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         font.weight: badge.classic ? Font.Normal : Font.Bold
         font.letterSpacing: badge.classic ? 0 : 0.5
     }

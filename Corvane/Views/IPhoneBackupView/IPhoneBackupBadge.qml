@@ -17,7 +17,7 @@ Rectangle {
         anchors.centerIn: parent
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         font.weight: Font.DemiBold
         color: Skin.palette.orange
     }

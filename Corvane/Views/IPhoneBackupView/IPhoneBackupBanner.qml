@@ -23,7 +23,7 @@ SkinCard {
         SkinSymbol {
             Layout.preferredWidth: size
             Layout.preferredHeight: size
-            size: Skin.style.size.callout
+            size: Skin.style.size.emphasis
             name: "checkmark.circle.fill"
             color: Skin.palette.green
         }
@@ -33,7 +33,7 @@ SkinCard {
             text: banner.presenter.bannerText
             textFormat: Text.PlainText
             font.family: banner.dress.pageFamily
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             font.weight: Font.Medium
             color: Skin.palette.label
             wrapMode: Text.Wrap
@@ -46,7 +46,7 @@ SkinCard {
             focusPolicy: Qt.StrongFocus
             Accessible.name: Texts.t("关闭")
             contentItem: SkinSymbol {
-                size: Skin.style.size.footnote
+                size: Skin.style.size.secondary
                 name: "xmark"
                 color: Skin.palette.secondaryLabel
             }

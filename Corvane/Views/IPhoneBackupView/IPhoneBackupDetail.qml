@@ -23,7 +23,7 @@ ColumnLayout {
         text: Texts.t("选择一份备份查看详情")
         textFormat: Text.PlainText
         font.family: detail.family
-        font.pixelSize: Skin.style.size.callout
+        font.pixelSize: Skin.style.size.emphasis
         color: Skin.palette.secondaryLabel
     }
 
@@ -54,7 +54,7 @@ ColumnLayout {
                     text: detail.presenter.detailModelLine
                     textFormat: Text.PlainText
                     font.family: detail.family
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                     elide: Text.ElideRight
                 }
@@ -72,7 +72,7 @@ ColumnLayout {
                     text: detail.presenter.detailEncrypted ? Texts.t("已加密") : Texts.t("未加密")
                     textFormat: Text.PlainText
                     font.family: detail.family
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     font.weight: Font.DemiBold
                     color: parent.tone
                 }
@@ -108,7 +108,7 @@ ColumnLayout {
                         text: detail.presenter.detailShareText
                         textFormat: Text.PlainText
                         font.family: detail.family
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         font.weight: Font.Medium
                         color: Skin.palette.secondaryLabel
                     }
@@ -118,7 +118,7 @@ ColumnLayout {
                 text: Texts.t("备份大小")
                 textFormat: Text.PlainText
                 font.family: detail.family
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -181,7 +181,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.minimumHeight: 31
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 font.weight: Font.DemiBold
                 text: Texts.t("文件管理器")
                 symbol: "folder"
@@ -199,7 +199,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.minimumHeight: 31
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 font.weight: Font.DemiBold
                 danger: true
                 text: Texts.t("移到废纸篓")
@@ -214,7 +214,7 @@ ColumnLayout {
             text: Texts.t("移到废纸篓后可在删除历史中恢复；清空废纸篓后无法恢复。")
             textFormat: Text.PlainText
             font.family: detail.family
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
         }

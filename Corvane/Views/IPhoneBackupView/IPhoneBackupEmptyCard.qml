@@ -29,7 +29,7 @@ SkinCard {
             text: card.presenter.emptyTitle
             textFormat: Text.PlainText
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.headline
+            font.pixelSize: Skin.style.size.cardTitle
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -41,7 +41,7 @@ SkinCard {
             text: Texts.t("Linux 不会自动备份 iPhone / iPad：备份工具（如 idevicebackup2）只把备份写进你指定的文件夹。这里只查看 ~/Library/Application Support/MobileSync/Backup 里的备份。")
             textFormat: Text.PlainText
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
         }
@@ -49,7 +49,7 @@ SkinCard {
             objectName: "iphoneBackupView.emptyRescan"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             font.weight: Font.DemiBold
             text: Texts.t("重新扫描")
             onClicked: card.presenter.rescan()

@@ -30,7 +30,7 @@ SkinCard {
             SkinSymbol {
                 Layout.preferredWidth: size
                 Layout.preferredHeight: size
-                size: Skin.style.size.subheadline
+                size: Skin.style.size.section
                 name: "exclamationmark.triangle.fill"
                 color: Skin.palette.orange
             }
@@ -39,7 +39,7 @@ SkinCard {
                 text: Texts.t("需要读取权限才能查看 MobileSync 目录")
                 textFormat: Text.PlainText
                 font.family: card.dress.pageFamily
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 font.weight: Font.DemiBold
                 color: Skin.palette.orange
                 wrapMode: Text.Wrap
@@ -50,7 +50,7 @@ SkinCard {
             text: Texts.t("无法读取 ~/Library/Application Support/MobileSync/Backup，请检查该文件夹的访问权限。Corvane 仅读取设备型号、备份时间和大小，不读取照片或聊天记录。")
             textFormat: Text.PlainText
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
         }
@@ -60,7 +60,7 @@ SkinCard {
             text: card.presenter.errorMessage
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
         }

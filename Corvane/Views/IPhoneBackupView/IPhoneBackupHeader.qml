@@ -80,7 +80,7 @@ ColumnLayout {
                 text: Texts.t("查看这台电脑上的本地 iPhone / iPad 备份，确认后移到废纸篓。")
                 textFormat: Text.PlainText
                 font.family: header.dress.pageFamily
-                font.pixelSize: Skin.style.size.headline
+                font.pixelSize: Skin.style.size.cardTitle
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
             }
@@ -92,7 +92,7 @@ ColumnLayout {
             text: Texts.t("重新扫描")
             symbol: header.presenter.isScanning ? "" : "arrow.clockwise"
             busy: header.presenter.isScanning
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             font.weight: Font.DemiBold
             enabled: header.presenter.rescanEnabled
             onClicked: header.presenter.rescan()

@@ -25,7 +25,7 @@ RowLayout {
         text: info.label
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         font.weight: Font.Medium
         color: Skin.palette.secondaryLabel
     }
@@ -34,7 +34,7 @@ RowLayout {
         text: info.value
         textFormat: Text.PlainText
         font.family: info.family
-        font.pixelSize: Skin.style.size.callout
+        font.pixelSize: Skin.style.size.emphasis
         color: Skin.palette.label
         elide: Text.ElideMiddle
         wrapMode: Text.WrapAnywhere
@@ -53,7 +53,7 @@ RowLayout {
         onClicked: info.copyRequested()
         Keys.onReturnPressed: info.copyRequested()
         contentItem: SkinSymbol {
-            size: Skin.style.size.footnote
+            size: Skin.style.size.secondary
             name: info.copied ? "checkmark" : "doc.on.doc"
             color: info.copied ? Skin.palette.green : Skin.palette.secondaryLabel
         }

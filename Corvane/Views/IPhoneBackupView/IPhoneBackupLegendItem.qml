@@ -49,7 +49,7 @@ AbstractButton {
                 text: item.deviceName
                 textFormat: Text.PlainText
                 font.family: item.family
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 font.weight: item.selected ? Font.DemiBold : Font.Normal
                 color: item.selected ? Skin.palette.label : Skin.palette.secondaryLabel
                 elide: Text.ElideRight
@@ -60,7 +60,7 @@ AbstractButton {
                 text: item.shareText
                 textFormat: Text.PlainText
                 font.family: item.family
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 font.weight: Font.Medium
                 color: Skin.palette.secondaryLabel
             }

@@ -45,7 +45,7 @@ SkinCard {
                     text: Texts.t("本机备份")
                     textFormat: Text.PlainText
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.title3
+                    font.pixelSize: Skin.style.size.heading
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -61,7 +61,7 @@ SkinCard {
                         text: card.presenter.visibleCount
                         textFormat: Text.PlainText
                         font.family: card.dress.pageFamily
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         font.weight: Font.DemiBold
                         color: card.accent
                     }
@@ -108,7 +108,7 @@ SkinCard {
                     text: Texts.t("当前筛选条件下没有需要留意的备份。")
                     textFormat: Text.PlainText
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     color: Skin.palette.secondaryLabel
                 }
                 SkinButton {
@@ -126,7 +126,7 @@ SkinCard {
             text: Texts.t("这些备份放在 ~/Library/Application Support/MobileSync/Backup 里；这里只管理这台电脑上的本地副本。")
             textFormat: Text.PlainText
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
         }

@@ -63,7 +63,7 @@ RowLayout {
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             font.family: controls.dress.pageFamily
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.secondary
                             font.weight: chip.chosen ? Font.DemiBold : Font.Normal
                             color: chip.chosen ? Skin.palette.label : Skin.palette.secondaryLabel
                         }
@@ -103,7 +103,7 @@ RowLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 width: size
                 height: size
-                size: Skin.style.size.caption
+                size: Skin.style.size.small
                 name: "arrow.up.arrow.down"
                 color: Skin.palette.label
             }
@@ -112,7 +112,7 @@ RowLayout {
                 text: sortChip.text
                 textFormat: Text.PlainText
                 font.family: controls.dress.pageFamily
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 font.weight: Font.Medium
                 color: Skin.palette.label
             }

@@ -38,7 +38,7 @@ SkinCard {
                         text: Texts.t("本地备份总量")
                         textFormat: Text.PlainText
                         font.family: card.dress.pageFamily
-                        font.pixelSize: Skin.style.size.body
+                        font.pixelSize: Skin.style.size.running
                         font.weight: Font.Medium
                         color: Skin.palette.secondaryLabel
                     }
@@ -53,7 +53,7 @@ SkinCard {
                             text: Texts.t("仅本机")
                             textFormat: Text.PlainText
                             font.family: card.dress.pageFamily
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             font.weight: Font.DemiBold
                             color: Skin.palette.green
                         }
@@ -72,7 +72,7 @@ SkinCard {
                     text: card.presenter.countsText
                     textFormat: Text.PlainText
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -127,7 +127,7 @@ SkinCard {
                     text: Texts.t("空间占比分布")
                     textFormat: Text.PlainText
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     font.weight: Font.DemiBold
                     color: Skin.palette.secondaryLabel
                 }
@@ -138,7 +138,7 @@ SkinCard {
                     text: Texts.t("点击分段定位设备")
                     textFormat: Text.PlainText
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -60,7 +60,7 @@ AbstractButton {
                     anchors.centerIn: parent
                     width: size
                     height: size
-                    size: Skin.style.size.title
+                    size: Skin.style.size.pageFigure
                     name: row.isIpad ? "ipad" : "iphone"
                     color: row.accent
                 }
@@ -78,7 +78,7 @@ AbstractButton {
                         text: row.deviceName
                         textFormat: Text.PlainText
                         font.family: row.dress ? row.dress.pageFamily : Fonts.sans
-                        font.pixelSize: Skin.style.size.headline
+                        font.pixelSize: Skin.style.size.cardTitle
                         font.weight: Font.DemiBold
                         color: Skin.palette.label
                         elide: Text.ElideRight
@@ -101,7 +101,7 @@ AbstractButton {
                     text: row.details
                     textFormat: Text.PlainText
                     font.family: row.dress ? row.dress.pageFamily : Fonts.sans
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -131,7 +131,7 @@ AbstractButton {
                     text: row.sizeText
                     textFormat: Text.PlainText
                     font.family: row.dress ? row.dress.pageFamily : Fonts.sans
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -140,7 +140,7 @@ AbstractButton {
                     text: row.shareCaption
                     textFormat: Text.PlainText
                     font.family: row.dress ? row.dress.pageFamily : Fonts.sans
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: row.isEncrypted ? Skin.palette.green : Skin.palette.secondaryLabel
                 }
             }
@@ -148,7 +148,7 @@ AbstractButton {
             SkinSymbol {
                 Layout.preferredWidth: 14
                 Layout.preferredHeight: size
-                size: Skin.style.size.footnote
+                size: Skin.style.size.secondary
                 name: row.selected ? "checkmark" : "chevron.right"
                 color: row.selected ? row.accent : Skin.palette.secondaryLabel
             }

@@ -27,7 +27,7 @@ Rectangle {
             text: chip.title
             textFormat: Text.PlainText
             font.family: chip.family
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             font.weight: Font.Medium
             color: Skin.palette.secondaryLabel
         }
@@ -36,7 +36,7 @@ Rectangle {
             text: chip.value
             textFormat: Text.PlainText
             font.family: chip.family
-            font.pixelSize: Skin.style.size.subheadline
+            font.pixelSize: Skin.style.size.section
             font.weight: Font.DemiBold
             color: chip.valueColor
             elide: Text.ElideRight

@@ -75,7 +75,7 @@ SkinPage {
                 text: Texts.t("正在扫描本地 iPhone / iPad 备份…")
                 textFormat: Text.PlainText
                 font.family: page.dress.pageFamily
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
             }
@@ -114,7 +114,7 @@ SkinPage {
         text: Texts.t("只读扫描 · 移入废纸篓 · 不读取备份内容")
         textFormat: Text.PlainText
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         font.weight: Font.Medium
         color: Skin.palette.secondaryLabel
     }

@@ -27,7 +27,7 @@ Rectangle {
             SkinSymbol {
                 Layout.preferredWidth: size
                 Layout.preferredHeight: size
-                size: Skin.style.size.callout
+                size: Skin.style.size.emphasis
                 name: "exclamationmark.triangle"
                 color: Skin.palette.orange
             }
@@ -36,7 +36,7 @@ Rectangle {
                 text: warning.title
                 textFormat: Text.PlainText
                 font.family: warning.family
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 font.weight: Font.DemiBold
                 color: Skin.palette.orange
                 wrapMode: Text.Wrap
@@ -47,7 +47,7 @@ Rectangle {
             text: warning.explanation
             textFormat: Text.PlainText
             font.family: warning.family
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
         }

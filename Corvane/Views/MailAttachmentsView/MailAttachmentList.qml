@@ -39,7 +39,7 @@ SkinCard {
             horizontalAlignment: Text.AlignHCenter
             text: Texts.t("当前筛选下没有附件")
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
         }
         Repeater {
@@ -137,7 +137,7 @@ SkinCard {
                             visible: !card.console
                             width: size
                             height: size
-                            size: Skin.style.size.body
+                            size: Skin.style.size.running
                             name: row.selected ? "checkmark.square.fill" : "square"
                             color: row.selected ? Skin.palette.accent : Skin.palette.secondaryLabel
                         }
@@ -146,7 +146,7 @@ SkinCard {
                             visible: card.console
                             text: row.selected ? "[x]" : "[ ]"
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.body
+                            font.pixelSize: Skin.style.size.running
                             font.bold: true
                             color: row.selected ? Skin.palette.accent : Skin.palette.secondaryLabel
                         }
@@ -158,7 +158,7 @@ SkinCard {
                     SkinSymbol {
                         implicitWidth: 16
                         implicitHeight: size
-                        size: Skin.style.size.body
+                        size: Skin.style.size.running
                         name: "doc.zipper"
                         color: Skin.palette.secondaryLabel
                     }
@@ -171,7 +171,7 @@ SkinCard {
                             textFormat: Text.PlainText
                             text: row.name
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.body
+                            font.pixelSize: Skin.style.size.running
                             font.weight: Font.Medium
                             color: Skin.palette.label
                         }
@@ -181,7 +181,7 @@ SkinCard {
                             textFormat: Text.PlainText
                             text: row.folder
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             color: Skin.palette.secondaryLabel
                         }
                     }
@@ -212,7 +212,7 @@ SkinCard {
                             anchors.centerIn: parent
                             width: size
                             height: size
-                            size: Skin.style.size.body
+                            size: Skin.style.size.running
                             name: "eye"
                             color: Skin.palette.accent
                         }
@@ -232,7 +232,7 @@ SkinCard {
                         visible: row.dateText.length > 0
                         text: row.dateText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: Skin.palette.secondaryLabel
                     }
                     Text {
@@ -240,7 +240,7 @@ SkinCard {
                         horizontalAlignment: Text.AlignRight
                         text: row.sizeText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.secondaryLabel
                     }
                 }

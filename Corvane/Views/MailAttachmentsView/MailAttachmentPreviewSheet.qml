@@ -44,7 +44,7 @@ ConsoleSheetChrome {
                     visible: sheet.console
                     text: "◢ CORVANE // MAIL.PREVIEW  ● READ.ONLY"
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     font.bold: true
                     font.letterSpacing: 0.8
                     color: Skin.palette.accent
@@ -66,7 +66,7 @@ ConsoleSheetChrome {
                     textFormat: Text.PlainText
                     text: sheet.item.folder || ""
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -75,14 +75,14 @@ ConsoleSheetChrome {
                 visible: sheet.console
                 text: "[" + String(sheet.item.kindTitle || "").toUpperCase() + "]"
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.bold: true
                 color: Skin.palette.accent
             }
             Text {
                 text: sheet.item.sizeText || ""
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
             SkinButton {

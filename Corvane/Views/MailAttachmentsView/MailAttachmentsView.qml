@@ -56,7 +56,7 @@ Item {
                 wrapMode: Text.Wrap
                 text: Texts.t("移除电子邮件附件的本地副本，节省空间；服务器上的邮件不受影响。")
                 font.family: page.dress.pageFamily
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -82,7 +82,7 @@ Item {
                     Layout.fillWidth: true
                     text: Texts.t("正在扫描邮件附件…")
                     font.family: page.dress.pageFamily
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -119,7 +119,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     text: Texts.t("没有找到本地邮件附件")
                     font.family: page.dress.pageFamily
-                    font.pixelSize: Skin.style.size.headline
+                    font.pixelSize: Skin.style.size.cardTitle
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -129,7 +129,7 @@ Item {
                     wrapMode: Text.Wrap
                     text: Texts.t("Mail Downloads 里没有可清理的附件。Linux 上的邮件客户端（如 Thunderbird、Evolution）不会另存打开过的附件副本，所以这里通常是空的。")
                     font.family: page.dress.pageFamily
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -152,7 +152,7 @@ Item {
                 textFormat: Text.PlainText
                 text: presenter.lastMessage
                 font.family: page.dress.pageFamily
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: parent.tone
             }
         }

@@ -25,7 +25,7 @@ SkinCard {
                     objectName: "mailAttachmentsView.count"
                     text: card.presenter.countText
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     font.weight: Font.Medium
                     color: Skin.palette.label
                 }
@@ -35,7 +35,7 @@ SkinCard {
                     elide: Text.ElideRight
                     text: card.presenter.summaryText
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -43,7 +43,7 @@ ColumnLayout {
                 text: start.text
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 font.weight: Font.Medium
                 color: start.labelColor
                 elide: Text.ElideRight
@@ -85,7 +85,7 @@ ColumnLayout {
                             text: Texts.t("正在扫描…")
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
-                            font.pixelSize: Skin.style.size.body
+                            font.pixelSize: Skin.style.size.running
                             font.weight: Font.Medium
                             color: Skin.palette.label
                         }
@@ -99,7 +99,7 @@ ColumnLayout {
                             text: scan.model.percentText
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
-                            font.pixelSize: Skin.style.size.body
+                            font.pixelSize: Skin.style.size.running
                             font.weight: Font.Medium
                             color: Skin.palette.label
                         }
@@ -115,7 +115,7 @@ ColumnLayout {
                     id: cancelButton
                     objectName: "menuBarPanel.cancel"
                     text: Texts.t("取消")
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     onClicked: scan.model.cancelScan()
                     SkinToolTip {
                         visible: cancelButton.hovered
@@ -132,7 +132,7 @@ ColumnLayout {
             text: scan.model.classicRuleLine
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -157,7 +157,7 @@ ColumnLayout {
             text: scan.model.classicHint
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             color: Skin.palette.secondaryLabel
         }
     }
@@ -194,7 +194,7 @@ ColumnLayout {
                 text: scan.model.lastScanText
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 font.weight: Font.Medium
                 color: Skin.palette.label
 
@@ -235,7 +235,7 @@ ColumnLayout {
                     text: scan.model.countText
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.micro
+                    font.pixelSize: Skin.style.size.fine
                     color: Skin.palette.secondaryLabel
                     Layout.alignment: Qt.AlignRight
                 }

@@ -31,7 +31,7 @@ Rectangle {
             text: note.text
             textFormat: Text.PlainText
             font.family: note.fontFamily
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.label
             Layout.fillWidth: true
         }

@@ -29,7 +29,7 @@ Item {
             text: "Corvane"
             textFormat: Text.PlainText
             font.family: header.fontFamily
-            font.pixelSize: Skin.style.size.headline
+            font.pixelSize: Skin.style.size.cardTitle
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -41,7 +41,7 @@ Item {
             text: header.model.headerStatus
             textFormat: Text.PlainText
             font.family: header.fontFamily
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             color: Skin.palette.secondaryLabel
         }
     }
@@ -57,14 +57,14 @@ Item {
             text: Skin.style.statusGlyph
             textFormat: Text.PlainText
             font.family: header.fontFamily
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: Skin.palette.accent
         }
         Text {
             text: "CORVANE"
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             font.weight: Font.Black
             color: Skin.palette.label
         }
@@ -72,7 +72,7 @@ Item {
             text: "//"
             textFormat: Text.PlainText
             font.family: header.fontFamily
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: SkinKit.fade(Skin.palette.accent, 0.5)
         }
         Text {
@@ -80,7 +80,7 @@ Item {
             text: header.model.styleTag
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             font.bold: true
             color: Skin.palette.accent
         }

@@ -22,7 +22,7 @@ Item {
             text: Texts.t("SCAN.LOG")
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             font.bold: true
             font.letterSpacing: 0.8
             color: Skin.palette.accent

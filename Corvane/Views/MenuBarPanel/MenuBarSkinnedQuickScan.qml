@@ -42,7 +42,7 @@ ColumnLayout {
             text: scan.model.skinnedStatus
             textFormat: Text.PlainText
             font.family: scan.fontFamily
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             color: Skin.palette.secondaryLabel
             elide: Text.ElideRight
             Layout.fillWidth: true
@@ -72,7 +72,7 @@ ColumnLayout {
                 spacing: 5
                 SkinSymbol {
                     name: "stop.fill"
-                    size: Skin.style.size.footnote
+                    size: Skin.style.size.secondary
                     color: Skin.palette.accent
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -80,7 +80,7 @@ ColumnLayout {
                     text: Texts.t("取消扫描")
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     font.weight: Font.DemiBold
                     color: Skin.palette.accent
                     anchors.verticalCenter: parent.verticalCenter
@@ -103,7 +103,7 @@ ColumnLayout {
             text: scan.model.skinnedRuleText
             textFormat: Text.PlainText
             font.family: scan.fontFamily
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             color: Skin.palette.secondaryLabel
             elide: Text.ElideRight
             Layout.fillWidth: true

@@ -42,7 +42,7 @@ RowLayout {
                 text: row.title
                 textFormat: Text.PlainText
                 font.family: row.family
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.label
             }
             Item { Layout.fillWidth: true }
@@ -51,7 +51,7 @@ RowLayout {
                 text: row.value
                 textFormat: Text.PlainText
                 font.family: row.family
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 font.weight: Font.Medium
                 color: Skin.palette.label
             }
@@ -59,7 +59,7 @@ RowLayout {
                 text: row.detail
                 textFormat: Text.PlainText
                 font.family: row.family
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
             }
         }

@@ -36,7 +36,7 @@ RowLayout {
         text: header.title
         textFormat: Text.PlainText
         font.family: header.family
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         color: Skin.palette.secondaryLabel
     }
 
@@ -47,7 +47,7 @@ RowLayout {
         text: header.value
         textFormat: Text.PlainText
         font.family: header.family
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         font.weight: Font.DemiBold
         color: Skin.palette.label
     }
@@ -57,7 +57,7 @@ RowLayout {
         text: header.detail
         textFormat: Text.PlainText
         font.family: header.family
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         color: header.detailColor !== undefined ? header.detailColor : Skin.palette.secondaryLabel
     }
 }

@@ -36,7 +36,7 @@ RowLayout {
                 SkinSymbol {
                     anchors.verticalCenter: parent.verticalCenter
                     name: parent.modelData.symbol
-                    size: Skin.style.size.body
+                    size: Skin.style.size.running
                     color: row.tint
                 }
                 Text {
@@ -44,7 +44,7 @@ RowLayout {
                     text: PanelKit.rate(parent.modelData.rate)
                     textFormat: Text.PlainText
                     font.family: row.family
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: row.tint
                 }
             }
@@ -65,7 +65,7 @@ RowLayout {
             text: Texts.t("详情")
             textFormat: Text.PlainText
             font.family: row.family
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             font.underline: details.hovered
             color: Skin.palette.accent
         }

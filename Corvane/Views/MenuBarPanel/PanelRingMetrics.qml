@@ -29,12 +29,12 @@ ColumnLayout {
         property string symbol
         property real rate
         spacing: 6
-        SkinSymbol { name: line.symbol; size: Skin.style.size.body; color: layout.networkTint }
+        SkinSymbol { name: line.symbol; size: Skin.style.size.running; color: layout.networkTint }
         Text {
             text: PanelKit.rate(line.rate)
             textFormat: Text.PlainText
             font.family: layout.family
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.label
         }
         Item { Layout.fillWidth: true }
@@ -53,7 +53,7 @@ ColumnLayout {
                 text: block.title
                 textFormat: Text.PlainText
                 font.family: layout.family
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
             }
             Item { Layout.fillWidth: true }
@@ -62,7 +62,7 @@ ColumnLayout {
                 text: block.amounts
                 textFormat: Text.PlainText
                 font.family: layout.family
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.label
             }
         }
@@ -117,7 +117,7 @@ ColumnLayout {
                         text: PanelTexts.cpuPercent(layout.idle)
                         textFormat: Text.PlainText
                         font.family: layout.family
-                        font.pixelSize: Skin.style.size.title3
+                        font.pixelSize: Skin.style.size.heading
                         font.bold: true
                         color: Skin.palette.label
                     }
@@ -190,7 +190,7 @@ ColumnLayout {
                         text: Texts.t("功耗")
                         textFormat: Text.PlainText
                         font.family: layout.family
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: Skin.palette.secondaryLabel
                     }
                     Item { Layout.fillWidth: true }
@@ -198,7 +198,7 @@ ColumnLayout {
                         text: PanelKit.power(layout.monitor ? layout.monitor.powerDraw : undefined)
                         textFormat: Text.PlainText
                         font.family: layout.family
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: Skin.palette.label
                     }
                 }

@@ -58,7 +58,7 @@ AbstractButton {
                     text: button.title
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     font.bold: true
                     color: button.tint
                 }

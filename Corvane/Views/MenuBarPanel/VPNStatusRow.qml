@@ -33,7 +33,7 @@ Item {
     component Caption: Text {
         textFormat: Text.PlainText
         font.family: row.family
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         color: Skin.palette.label
     }
 
@@ -50,7 +50,7 @@ Item {
             Layout.fillWidth: true
             spacing: 6
 
-            SkinSymbol { name: "lock.shield"; size: Skin.style.size.caption; color: row.stateColor }
+            SkinSymbol { name: "lock.shield"; size: Skin.style.size.small; color: row.stateColor }
             Caption { text: "VPN"; color: Skin.palette.secondaryLabel }
             Rectangle { width: 6; height: 6; radius: 3; color: row.stateColor }
             Caption { objectName: "vpnStatusRow.status"; text: row.vpn.status }
@@ -109,7 +109,7 @@ Item {
 
             Row {
                 spacing: 4
-                SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.down"; size: Skin.style.size.caption; color: Skin.palette.label }
+                SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.down"; size: Skin.style.size.small; color: Skin.palette.label }
                 Caption { text: Texts.t("下载") }
             }
             Caption { objectName: "vpnStatusRow.received"; text: row.vpn.received; Layout.alignment: Qt.AlignRight }
@@ -117,7 +117,7 @@ Item {
 
             Row {
                 spacing: 4
-                SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.up"; size: Skin.style.size.caption; color: Skin.palette.label }
+                SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.up"; size: Skin.style.size.small; color: Skin.palette.label }
                 Caption { text: Texts.t("上传") }
             }
             Caption { objectName: "vpnStatusRow.sent"; text: row.vpn.sent; Layout.alignment: Qt.AlignRight }

@@ -59,7 +59,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: page.family
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -97,7 +97,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: page.family
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
 

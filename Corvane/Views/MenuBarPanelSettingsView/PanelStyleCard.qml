@@ -67,7 +67,7 @@ AbstractButton {
                 text: PanelKit.styleTitle(card.style)
                 textFormat: Text.PlainText
                 font.family: card.family
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -78,7 +78,7 @@ AbstractButton {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: card.family
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
             }
         }

@@ -99,7 +99,7 @@ Item {
                         spacing: 3
                         SkinSymbol { name: miniCard.modelData.icon; size: 8; color: preview.accent }
                         Plain { text: miniCard.modelData.label; font.pixelSize: Skin.style.display.mockLabel; font.weight: Font.DemiBold; color: preview.secondary }
-                        Mono { text: miniCard.modelData.value; font.pixelSize: Skin.style.size.footnote; font.bold: true; color: preview.primary }
+                        Mono { text: miniCard.modelData.value; font.pixelSize: Skin.style.size.secondary; font.bold: true; color: preview.primary }
                         MiniBar { Layout.fillWidth: true; fraction: miniCard.modelData.fraction }
                     }
                 }
@@ -125,7 +125,7 @@ Item {
                 }
                 Column {
                     anchors.centerIn: parent
-                    Mono { anchors.horizontalCenter: parent.horizontalCenter; text: "24%"; font.pixelSize: Skin.style.size.body; font.bold: true; color: preview.primary }
+                    Mono { anchors.horizontalCenter: parent.horizontalCenter; text: "24%"; font.pixelSize: Skin.style.size.running; font.bold: true; color: preview.primary }
                     Plain { anchors.horizontalCenter: parent.horizontalCenter; text: "CPU"; font.pixelSize: Skin.style.display.mockCaption; color: preview.secondary }
                 }
             }

@@ -46,7 +46,7 @@ SkinCard {
                     text: card.title
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.headline
+                    font.pixelSize: Skin.style.size.cardTitle
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     elide: Text.ElideRight
@@ -58,7 +58,7 @@ SkinCard {
                     text: card.status
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.micro
+                    font.pixelSize: Skin.style.size.fine
                     font.bold: true
                     font.letterSpacing: 0.6
                     color: card.tint

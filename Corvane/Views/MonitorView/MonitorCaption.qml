@@ -5,6 +5,6 @@ import Corvane
 Text {
     textFormat: Text.PlainText
     font.family: Skin.style.fonts.page
-    font.pixelSize: Skin.style.size.caption
+    font.pixelSize: Skin.style.size.small
     color: Skin.palette.secondaryLabel
 }

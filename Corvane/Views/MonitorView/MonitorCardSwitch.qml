@@ -10,7 +10,7 @@ SkinSwitch {
 
     objectName: "monitor.toggle." + module
     text: Texts.t("在托盘面板显示")
-    font.pixelSize: Skin.style.size.footnote
+    font.pixelSize: Skin.style.size.secondary
     leftPadding: 4
     rightPadding: 4
     checked: shown

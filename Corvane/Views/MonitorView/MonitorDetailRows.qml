@@ -10,7 +10,7 @@ ColumnLayout {
 
     // Maps {label, value}.
     property var rows: []
-    property int fontSize: Skin.style.size.body
+    property int fontSize: Skin.style.size.running
 
     spacing: 8
 

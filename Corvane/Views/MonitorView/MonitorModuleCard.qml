@@ -11,7 +11,7 @@ SkinCard {
     property bool compact: false
 
     readonly property int edge: compact ? 12 : 18
-    readonly property int bodySize: compact ? Skin.style.size.footnote : Skin.style.size.body
+    readonly property int bodySize: compact ? Skin.style.size.secondary : Skin.style.size.running
 
     objectName: "monitor.module." + module
     cornerRadius: compact ? 8 : 12
@@ -40,7 +40,7 @@ SkinCard {
                     text: MonitorModuleCatalog.title(card.module)
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: card.compact ? Skin.style.size.body : Skin.style.size.subheadline
+                    font.pixelSize: card.compact ? Skin.style.size.running : Skin.style.size.section
                     font.weight: Font.DemiBold
                     color: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.label : Skin.palette.accent
                 }

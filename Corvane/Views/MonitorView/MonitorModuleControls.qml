@@ -40,7 +40,7 @@ SkinCard {
                         text: Texts.t("面板显示内容")
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.headline
+                        font.pixelSize: Skin.style.size.cardTitle
                         font.weight: Font.DemiBold
                         color: Skin.palette.label
                         Layout.fillWidth: true
@@ -50,7 +50,7 @@ SkinCard {
                         text: MonitorModuleCatalog.countText(controls.settings.menuBarMonitorModules)
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         font.weight: Font.Medium
                         color: Skin.palette.accent
                     }
@@ -59,7 +59,7 @@ SkinCard {
                     text: Texts.t("仅影响托盘面板，系统状态页仍显示完整信息。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -99,7 +99,7 @@ SkinCard {
                                 text: group.modelData.title
                                 textFormat: Text.PlainText
                                 font.family: Skin.style.fonts.page
-                                font.pixelSize: Skin.style.size.body
+                                font.pixelSize: Skin.style.size.running
                                 font.weight: Font.DemiBold
                                 color: Skin.palette.label
                                 wrapMode: Text.Wrap
@@ -109,7 +109,7 @@ SkinCard {
                                 text: group.modelData.subtitle
                                 textFormat: Text.PlainText
                                 font.family: Skin.style.fonts.page
-                                font.pixelSize: Skin.style.size.footnote
+                                font.pixelSize: Skin.style.size.secondary
                                 color: Skin.palette.secondaryLabel
                                 wrapMode: Text.Wrap
                                 Layout.fillWidth: true
@@ -151,7 +151,7 @@ SkinCard {
                                         text: MonitorModuleCatalog.title(toggleRow.modelData)
                                         textFormat: Text.PlainText
                                         font.family: Skin.style.fonts.page
-                                        font.pixelSize: Skin.style.size.body
+                                        font.pixelSize: Skin.style.size.running
                                         color: Skin.palette.label
                                         elide: Text.ElideRight
                                         Layout.fillWidth: true

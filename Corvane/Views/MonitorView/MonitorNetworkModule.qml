@@ -9,7 +9,7 @@ ColumnLayout {
     id: module
 
     required property MonitorModulesPresenter presenter
-    property int fontSize: Skin.style.size.body
+    property int fontSize: Skin.style.size.running
 
     spacing: 9
     Layout.fillWidth: true
@@ -51,7 +51,7 @@ ColumnLayout {
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
                 selectionColor: Skin.palette.accent
                 Layout.fillWidth: true

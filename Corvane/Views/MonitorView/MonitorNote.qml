@@ -6,7 +6,7 @@ import Corvane
 Text {
     textFormat: Text.PlainText
     font.family: Skin.style.fonts.page
-    font.pixelSize: Skin.style.size.footnote
+    font.pixelSize: Skin.style.size.secondary
     color: Skin.palette.secondaryLabel
     wrapMode: Text.Wrap
     Layout.fillWidth: true

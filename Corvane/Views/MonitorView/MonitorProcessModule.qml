@@ -9,7 +9,7 @@ ColumnLayout {
     id: module
 
     required property MonitorModulesPresenter presenter
-    property int fontSize: Skin.style.size.body
+    property int fontSize: Skin.style.size.running
 
     spacing: 10
     Layout.fillWidth: true
@@ -64,7 +64,7 @@ ColumnLayout {
                     text: processRow.modelData.pidText
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -32,7 +32,7 @@ ColumnLayout {
         text: block.label
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         color: Skin.palette.secondaryLabel
     }
 }

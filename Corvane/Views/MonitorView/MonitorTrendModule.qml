@@ -36,7 +36,7 @@ ColumnLayout {
         gridColor: SkinKit.fade(Skin.palette.label, 0.12)
         labelColor: Skin.palette.secondaryLabel
         fontFamily: Skin.style.fonts.page
-        fontPixelSize: Skin.style.size.caption
+        fontPixelSize: Skin.style.size.small
         Accessible.name: module.network ? Texts.t("网络") : module.presenter.trend === "memory" ? Texts.t("内存") : "CPU"
         Layout.fillWidth: true
         Layout.preferredHeight: module.compact ? 80 : 140
@@ -51,7 +51,7 @@ ColumnLayout {
             text: Texts.t("当前") + " " + module.presenter.trendCurrentText
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.label
         }
         Item { Layout.fillWidth: true }
@@ -60,7 +60,7 @@ ColumnLayout {
             text: Texts.t("峰值") + " " + module.presenter.trendPeakText
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.label
         }
     }
@@ -77,7 +77,7 @@ ColumnLayout {
                 text: Texts.t("下载")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.label
             }
         }
@@ -88,7 +88,7 @@ ColumnLayout {
                 text: Texts.t("上传")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.label
             }
         }
@@ -102,7 +102,7 @@ ColumnLayout {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         font.family: Skin.style.fonts.page
-        font.pixelSize: module.compact ? Skin.style.size.footnote : Skin.style.size.body
+        font.pixelSize: module.compact ? Skin.style.size.secondary : Skin.style.size.running
         color: Skin.palette.secondaryLabel
         Layout.fillWidth: true
         Layout.minimumHeight: module.compact ? 65 : 115

@@ -50,7 +50,7 @@ SkinPage {
             text: Texts.t("实时查看存储、内存、CPU、网络、功耗与 VPN 流量。")
             textFormat: Text.PlainText
             font.family: page.pageFont
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -136,13 +136,13 @@ SkinPage {
                     objectName: "monitorView.download"
                     value: presenter.downloadText
                     label: Texts.t("下载")
-                    valueSize: Skin.style.size.title2
+                    valueSize: Skin.style.size.prominent
                 }
                 MonitorStatBlock {
                     objectName: "monitorView.upload"
                     value: presenter.uploadText
                     label: Texts.t("上传")
-                    valueSize: Skin.style.size.title2
+                    valueSize: Skin.style.size.prominent
                 }
             }
         }
@@ -163,7 +163,7 @@ SkinPage {
             MonitorCaption {
                 objectName: "monitorView.powerSource"
                 text: presenter.powerSourceText
-                font.pixelSize: Skin.style.size.micro
+                font.pixelSize: Skin.style.size.fine
             }
         }
 
@@ -182,14 +182,14 @@ SkinPage {
                 MonitorStatBlock {
                     value: presenter.vpnReceivedText
                     label: Texts.t("累计下载")
-                    valueSize: Skin.style.size.title2
+                    valueSize: Skin.style.size.prominent
                     fits: true
                     Layout.fillWidth: true
                 }
                 MonitorStatBlock {
                     value: presenter.vpnSentText
                     label: Texts.t("累计上传")
-                    valueSize: Skin.style.size.title2
+                    valueSize: Skin.style.size.prominent
                     fits: true
                     Layout.fillWidth: true
                 }
@@ -204,7 +204,7 @@ SkinPage {
             MonitorCaption {
                 visible: presenter.vpnShowsTotals && presenter.vpnSinceText.length > 0
                 text: presenter.vpnSinceText
-                font.pixelSize: Skin.style.size.micro
+                font.pixelSize: Skin.style.size.fine
             }
             Text {
                 objectName: "monitorView.vpnOffline"
@@ -234,7 +234,7 @@ SkinPage {
 
     MonitorCaption {
         text: Texts.t("基础指标每秒刷新；扩展详情约每 3 秒采样。内存可用包含可回收页；温度与功耗在部分机型上不可用。")
-        font.pixelSize: Skin.style.size.micro
+        font.pixelSize: Skin.style.size.fine
         wrapMode: Text.Wrap
         Layout.fillWidth: true
         Layout.bottomMargin: 24

@@ -58,7 +58,7 @@ OnboardingPane {
             text: Texts.t("现在可以开始第一次扫描，所有结果都会先展示，再逐项确认。")
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: step.guide.secondaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -109,7 +109,7 @@ OnboardingPane {
             text: Texts.t("之后可在设置里重新查看权限状态")
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: step.guide.secondaryText
         }
     }

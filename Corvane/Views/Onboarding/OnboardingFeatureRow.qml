@@ -32,7 +32,7 @@ Row {
             text: row.title
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             font.weight: Font.DemiBold
             color: row.guide.primaryText
         }
@@ -40,7 +40,7 @@ Row {
             text: row.subtitle
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: row.guide.secondaryText
         }
     }

@@ -57,7 +57,7 @@ Item {
         anchors.rightMargin: header.guide.margin
         y: 20
         text: Texts.t("跳过")
-        pixelSize: Skin.style.size.footnote
+        pixelSize: Skin.style.size.secondary
         textColor: header.guide.secondaryText
         onClicked: header.guide.finishWithoutScan()
     }

@@ -71,7 +71,7 @@ Item {
             text: "SYSTEM.ACCESS // LOCAL"
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             font.bold: true
             color: step.guide.secondaryText
         }
@@ -108,7 +108,7 @@ Item {
                 text: Texts.t("扫描按文件权限读取主文件夹里的缓存、日志、邮件附件、浏览器记录与废纸篓。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: step.guide.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -138,7 +138,7 @@ Item {
                         text: step.presenter.accessTitle
                         textFormat: Text.PlainText
                         font.family: Fonts.sans
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         font.weight: Font.DemiBold
                         color: step.stateColor
                     }
@@ -156,7 +156,7 @@ Item {
                         text: step.presenter.accessNote
                         textFormat: Text.PlainText
                         font.family: Fonts.sans
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: step.guide.secondaryText
                     }
                 }
@@ -194,7 +194,7 @@ Item {
                                 text: Texts.t(item.modelData[1])
                                 textFormat: Text.PlainText
                                 font.family: Fonts.sans
-                                font.pixelSize: Skin.style.size.caption
+                                font.pixelSize: Skin.style.size.small
                                 font.weight: Font.Medium
                                 color: step.guide.primaryText
                             }
@@ -214,7 +214,7 @@ Item {
                 text: Texts.t("读不到的位置会被跳过，扫描、清理和恢复照常可用。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: step.guide.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -246,7 +246,7 @@ Item {
                 OnboardingTextButton {
                     objectName: "onboardingPermission.later"
                     text: Texts.t("稍后")
-                    pixelSize: Skin.style.size.footnote
+                    pixelSize: Skin.style.size.secondary
                     textColor: step.guide.secondaryText
                     onClicked: step.presenter.advance()
                 }

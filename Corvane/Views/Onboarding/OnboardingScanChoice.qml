@@ -49,7 +49,7 @@ T.AbstractButton {
                     text: control.text
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     font.weight: Font.DemiBold
                     color: control.guide.primaryText
                 }
@@ -57,7 +57,7 @@ T.AbstractButton {
                     text: control.subtitle
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: control.guide.secondaryText
                 }
             }

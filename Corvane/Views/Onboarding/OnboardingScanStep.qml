@@ -42,7 +42,7 @@ Item {
                 text: Texts.t("先看看能回收多少空间，再逐项决定。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: step.guide.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -91,7 +91,7 @@ Item {
                     text: Texts.t("扫描结果只会展示，不会自动删除")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: step.guide.secondaryText
                 }
             }
@@ -104,7 +104,7 @@ Item {
                 OnboardingTextButton {
                     objectName: "onboardingScan.overview"
                     text: Texts.t("先看看总览")
-                    pixelSize: Skin.style.size.footnote
+                    pixelSize: Skin.style.size.secondary
                     textColor: step.guide.secondaryText
                     onClicked: step.guide.finishWithoutScan()
                 }
@@ -143,7 +143,7 @@ Item {
                     text: Texts.t("扫描预览")
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     font.bold: true
                     color: step.guide.primaryText
                 }
@@ -222,7 +222,7 @@ Item {
                             text: Texts.t(stat.modelData[1])
                             textFormat: Text.PlainText
                             font.family: Fonts.sans
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             color: step.guide.secondaryText
                         }
                         Text {

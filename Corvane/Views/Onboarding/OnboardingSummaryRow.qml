@@ -32,7 +32,7 @@ Rectangle {
             text: row.title
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             font.weight: Font.DemiBold
             color: row.guide.primaryText
         }
@@ -42,7 +42,7 @@ Rectangle {
             text: row.value
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: row.guide.secondaryText
         }
     }

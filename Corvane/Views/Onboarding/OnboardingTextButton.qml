@@ -7,7 +7,7 @@ T.AbstractButton {
     id: control
 
     property color textColor: Skin.palette.secondaryLabel
-    property int pixelSize: Skin.style.size.footnote
+    property int pixelSize: Skin.style.size.secondary
     property int weight: Font.Normal
 
     focusPolicy: Qt.StrongFocus

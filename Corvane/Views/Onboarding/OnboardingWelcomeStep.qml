@@ -53,7 +53,7 @@ Item {
                 text: "CORVANE"
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 font.weight: Font.Black
                 font.letterSpacing: 2.2
                 color: "white"
@@ -63,7 +63,7 @@ Item {
                 text: Texts.t("清单式 Linux 清理")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: SkinKit.fade(Skin.palette.fixed.white, 0.68)
             }
             Row {
@@ -114,7 +114,7 @@ Item {
                 text: Texts.t("不是一键加速，而是一份你能看懂、能核对、能反悔的清理清单。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 color: step.guide.secondaryText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -147,7 +147,7 @@ Item {
                 OnboardingTextButton {
                     objectName: "onboardingWelcome.overview"
                     text: Texts.t("先看看总览")
-                    pixelSize: Skin.style.size.body
+                    pixelSize: Skin.style.size.running
                     textColor: step.guide.secondaryText
                     onClicked: step.guide.finishWithoutScan()
                 }

@@ -51,7 +51,7 @@ Rectangle {
                 text: Texts.t("无法读取主文件夹")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -59,7 +59,7 @@ Rectangle {
                 text: Texts.t("缓存、邮件附件、浏览器记录与废纸篓都在这里。")
                 textFormat: Text.PlainText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -73,7 +73,7 @@ Rectangle {
             objectName: "permissionGuideCard.open"
             visible: card.presenter.hasAccessSettingsPane
             text: Texts.t("去授权")
-            pixelSize: Skin.style.size.caption
+            pixelSize: Skin.style.size.small
             weight: Font.DemiBold
             textColor: "white"
             leftPadding: 10
@@ -87,7 +87,7 @@ Rectangle {
         OnboardingTextButton {
             objectName: "permissionGuideCard.recheck"
             text: Texts.t("重新检测")
-            pixelSize: Skin.style.size.caption
+            pixelSize: Skin.style.size.small
             textColor: Skin.palette.accent
             onClicked: card.presenter.recheck()
         }

@@ -34,7 +34,7 @@ Column {
                 text: "02 /"
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: section.theme ? section.theme.style.markColor : "transparent"
                 Accessible.ignored: true
             }
@@ -43,7 +43,7 @@ Column {
                 text: Texts.t("扫描分类")
                 textFormat: Text.PlainText
                 font.family: section.bodyFont
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 font.weight: Font.DemiBold
                 color: section.theme ? section.theme.primaryText : "black"
             }
@@ -56,7 +56,7 @@ Column {
             text: section.presenter ? section.presenter.itemCountText : ""
             textFormat: Text.PlainText
             font.family: section.bodyFont
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: section.theme ? section.theme.secondaryText : "gray"
         }
     }

@@ -81,7 +81,7 @@ Item {
                 SkinSymbol {
                     anchors.centerIn: parent
                     name: row.symbol
-                    size: Skin.style.size.headline
+                    size: Skin.style.size.cardTitle
                     width: size
                     height: size
                     color: row.iconColor
@@ -101,7 +101,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: row.bodyFont
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     font.weight: Font.Medium
                     color: row.theme ? row.theme.primaryText : "black"
                 }
@@ -112,7 +112,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: row.bodyFont
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: row.secondaryColor
                 }
             }
@@ -128,7 +128,7 @@ Item {
                     text: row.bytesText
                     textFormat: Text.PlainText
                     font.family: row.bodyFont
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     font.weight: Font.Medium
                     color: row.theme ? row.theme.primaryText : "black"
                 }
@@ -156,7 +156,7 @@ Item {
                 x: parent.width - width
                 anchors.verticalCenter: parent.verticalCenter
                 name: row.expanded ? "chevron.down" : "chevron.right"
-                size: Skin.style.size.caption
+                size: Skin.style.size.small
                 width: size
                 height: size
                 color: row.neon ? row.theme.signal : row.secondaryColor
@@ -195,7 +195,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: row.bodyFont
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: row.secondaryColor
             }
 
@@ -214,7 +214,7 @@ Item {
                     symbol: "arrow.right"
                     color: row.theme ? row.theme.signal : "blue"
                     family: row.bodyFont
-                    pixelSize: Skin.style.size.body
+                    pixelSize: Skin.style.size.running
                     opacity: link.down ? 0.6 : 1
                 }
                 SkinFocusRing {

@@ -31,7 +31,7 @@ Item {
         symbol: "terminal"
         color: statusRow.ink
         family: Fonts.mono
-        pixelSize: Skin.style.size.caption
+        pixelSize: Skin.style.size.small
         maximumLineCount: 1
     }
     Text {
@@ -41,7 +41,7 @@ Item {
         text: SkinKit.localized("LOCAL PROCESSING")
         textFormat: Text.PlainText
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         color: statusRow.ink
     }
 }

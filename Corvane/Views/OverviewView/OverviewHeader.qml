@@ -23,7 +23,7 @@ Item {
     component RailText: Text {
         textFormat: Text.PlainText
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         anchors.verticalCenter: parent.verticalCenter
         elide: Text.ElideRight
     }
@@ -102,7 +102,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     font.letterSpacing: 1
                     color: header.eva ? OverviewPalette.evaRed : header.theme ? header.theme.signal : "black"
                 }
@@ -155,7 +155,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: header.bodyFont
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 color: header.theme ? header.theme.secondaryText : "gray"
             }
         }

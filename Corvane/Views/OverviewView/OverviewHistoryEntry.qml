@@ -63,7 +63,7 @@ Item {
                         text: SkinKit.localized("RESTORE / FILE HISTORY")
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         color: entry.theme ? entry.theme.secondaryText : "gray"
                     }
                 }
@@ -73,7 +73,7 @@ Item {
                     text: Texts.t("删除历史与恢复")
                     textFormat: Text.PlainText
                     font.family: entry.bodyFont
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     font.weight: Font.Medium
                     color: entry.theme ? entry.theme.primaryText : "black"
                 }
@@ -86,7 +86,7 @@ Item {
                         text: Texts.t("核对清理记录，找回仍可恢复的文件。")
                         textFormat: Text.PlainText
                         font.family: entry.bodyFont
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: entry.theme ? entry.theme.secondaryText : "gray"
                     }
                 }

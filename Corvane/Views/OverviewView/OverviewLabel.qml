@@ -11,7 +11,7 @@ Item {
     property color color: "black"
     property color symbolColor: color
     property string family: Fonts.sans
-    property real pixelSize: Skin.style.size.body
+    property real pixelSize: Skin.style.size.running
     property int weight: Font.Normal
     property real spacing: Math.round(pixelSize * 0.45)
     property int maximumLineCount: 1000

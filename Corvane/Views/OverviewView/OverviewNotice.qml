@@ -29,6 +29,6 @@ Item {
         symbol: notice.symbol
         color: notice.textColor
         family: notice.family
-        pixelSize: Skin.style.size.body
+        pixelSize: Skin.style.size.running
     }
 }

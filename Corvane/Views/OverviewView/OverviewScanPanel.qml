@@ -79,7 +79,7 @@ Item {
                 textFormat: Text.PlainText
                 horizontalAlignment: panel.dress.headingTrailing ? Text.AlignRight : Text.AlignLeft
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.letterSpacing: 1
                 color: panel.neon ? OverviewPalette.cyberpunkPink
                                   : panel.theme ? panel.theme.accent : "black"
@@ -123,7 +123,7 @@ Item {
                     symbol: panel.presenter ? panel.presenter.statusSymbol : ""
                     color: panel.theme ? panel.theme.signal : "black"
                     family: panel.bodyFont
-                    pixelSize: Skin.style.size.body
+                    pixelSize: Skin.style.size.running
                     weight: Font.Medium
                 }
                 Text {
@@ -133,7 +133,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: panel.dress.fonts ? panel.dress.fonts.title : Fonts.sans
-                    font.pixelSize: Skin.style.size.title
+                    font.pixelSize: Skin.style.size.pageFigure
                     font.weight: Font.Medium
                     color: panel.theme ? panel.theme.primaryText : "black"
                 }
@@ -144,7 +144,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: panel.bodyFont
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     color: panel.secondaryColor
                 }
 
@@ -164,7 +164,7 @@ Item {
                             text: panel.presenter ? panel.presenter.ruleProgressText : ""
                             textFormat: Text.PlainText
                             font.family: panel.bodyFont
-                            font.pixelSize: Skin.style.size.body
+                            font.pixelSize: Skin.style.size.running
                             color: panel.secondaryColor
                         }
                         Text {
@@ -177,7 +177,7 @@ Item {
                             maximumLineCount: 2
                             elide: Text.ElideRight
                             font.family: panel.bodyFont
-                            font.pixelSize: Skin.style.size.body
+                            font.pixelSize: Skin.style.size.running
                             color: panel.secondaryColor
                         }
                         Item {
@@ -212,7 +212,7 @@ Item {
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.family: panel.bodyFont
-                                font.pixelSize: Skin.style.size.footnote
+                                font.pixelSize: Skin.style.size.secondary
                                 color: panel.secondaryColor
                             }
                         }
@@ -224,7 +224,7 @@ Item {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.family: panel.bodyFont
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.secondary
                             color: panel.secondaryColor
                         }
                         SkinProgressBar {
@@ -336,7 +336,7 @@ Item {
                                                                                      : Texts.t("尚无扫描记录")
                     textFormat: Text.PlainText
                     font.family: panel.bodyFont
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: panel.secondaryColor
                 }
                 Text {
@@ -346,7 +346,7 @@ Item {
                     text: panel.presenter ? panel.presenter.lastScanText : ""
                     textFormat: Text.PlainText
                     font.family: panel.bodyFont
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: panel.secondaryColor
                 }
             }
@@ -356,7 +356,7 @@ Item {
                 symbol: "checkmark.shield"
                 color: panel.secondaryColor
                 family: panel.bodyFont
-                pixelSize: Skin.style.size.footnote
+                pixelSize: Skin.style.size.secondary
             }
         }
     }

@@ -35,7 +35,7 @@ Column {
                     text: "03 /"
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: panel.theme ? panel.theme.style.markColor : "transparent"
                     Accessible.ignored: true
                 }
@@ -48,7 +48,7 @@ Column {
                 symbol: "internaldrive"
                 color: panel.theme ? panel.theme.primaryText : "black"
                 family: panel.bodyFont
-                pixelSize: Skin.style.size.callout
+                pixelSize: Skin.style.size.emphasis
                 weight: Font.Medium
             }
         }
@@ -57,7 +57,7 @@ Column {
             text: panel.presenter ? panel.presenter.diskCapacityText : ""
             textFormat: Text.PlainText
             font.family: panel.bodyFont
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: panel.secondaryColor
         }
     }
@@ -95,14 +95,14 @@ Column {
             text: panel.presenter ? panel.presenter.diskUsedText : ""
             textFormat: Text.PlainText
             font.family: panel.bodyFont
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: panel.secondaryColor
         }
         Text {
             text: Texts.t("磁盘空间与扫描结果独立统计")
             textFormat: Text.PlainText
             font.family: panel.bodyFont
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: panel.secondaryColor
         }
     }

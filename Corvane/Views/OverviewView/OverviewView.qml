@@ -290,7 +290,7 @@ Item {
                         symbol: "checkmark.circle"
                         color: overviewTheme.primaryText
                         family: page.bodyFont
-                        pixelSize: Skin.style.size.subheadline
+                        pixelSize: Skin.style.size.section
                     }
                 }
             }
@@ -305,7 +305,7 @@ Item {
                     symbol: "info.circle"
                     color: overviewTheme.secondaryText
                     family: page.bodyFont
-                    pixelSize: Skin.style.size.footnote
+                    pixelSize: Skin.style.size.secondary
                 }
             }
             // qmllint enable unqualified

@@ -35,7 +35,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 font.weight: Font.Medium
                 color: Skin.palette.label
                 Layout.fillWidth: true
@@ -45,7 +45,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }
@@ -59,7 +59,7 @@ Item {
                 text: row.dateText
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
                 Layout.alignment: Qt.AlignRight
             }
@@ -68,7 +68,7 @@ Item {
                 text: row.sizeText
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
                 Layout.alignment: Qt.AlignRight
             }

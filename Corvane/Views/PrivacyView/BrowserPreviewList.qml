@@ -29,7 +29,7 @@ Item {
         text: box.emptyText
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.subheadline
+        font.pixelSize: Skin.style.size.section
         color: Skin.palette.secondaryLabel
     }
 }

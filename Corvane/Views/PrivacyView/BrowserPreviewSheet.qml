@@ -53,7 +53,7 @@ ConsoleSheetChrome {
                     text: sheet.presenter.previewConsoleLine
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     font.bold: true
                     font.letterSpacing: 0.8
                     color: Skin.palette.accent
@@ -96,7 +96,7 @@ ConsoleSheetChrome {
                 text: Texts.t("正在读取…")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.accent
             }
             Item {
@@ -126,7 +126,7 @@ ConsoleSheetChrome {
                 text: sheet.presenter.blockedHeading
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 color: Skin.palette.label
                 Layout.alignment: Qt.AlignHCenter
             }
@@ -136,7 +136,7 @@ ConsoleSheetChrome {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
                 Layout.leftMargin: 40
@@ -202,7 +202,7 @@ ConsoleSheetChrome {
                     text: "READ.ONLY"
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     font.letterSpacing: 0.5
                     color: Skin.palette.accent
                 }
@@ -211,7 +211,7 @@ ConsoleSheetChrome {
                     text: "//"
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     font.letterSpacing: 0.5
                     color: SkinKit.fade(Skin.palette.accent, 0.4)
                 }
@@ -220,7 +220,7 @@ ConsoleSheetChrome {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     font.letterSpacing: 0.5
                     color: Skin.palette.secondaryLabel
                     Layout.fillWidth: true

@@ -28,7 +28,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.label
             Layout.fillWidth: true
         }
@@ -36,7 +36,7 @@ Item {
             text: row.countText
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
         }
     }

@@ -81,7 +81,7 @@ SkinCard {
                     text: card.selected ? "[x]" : "[ ]"
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     font.bold: true
                     color: card.selected && card.tickable ? Skin.palette.accent : Skin.palette.secondaryLabel
                 }
@@ -91,7 +91,7 @@ SkinCard {
                 text: card.tag
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.bold: true
                 color: SkinKit.fade(Skin.palette.accent, 0.7)
             }
@@ -99,7 +99,7 @@ SkinCard {
                 text: card.title
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -114,7 +114,7 @@ SkinCard {
                 text: card.summary
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.figure
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -123,7 +123,7 @@ SkinCard {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
             Layout.fillWidth: true
             Layout.leftMargin: 14
@@ -135,7 +135,7 @@ SkinCard {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: card.isDanger ? SkinKit.fade(Skin.palette.red, 0.85) : Skin.palette.secondaryLabel
             Layout.fillWidth: true
             Layout.leftMargin: 14
@@ -160,7 +160,7 @@ SkinCard {
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.secondaryLabel
                         Layout.fillWidth: true
                     }
@@ -168,7 +168,7 @@ SkinCard {
                         text: card.fileSizes[fileRow.index]
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -179,7 +179,7 @@ SkinCard {
                 text: card.moreFiles
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -202,7 +202,7 @@ SkinCard {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }
@@ -226,7 +226,7 @@ SkinCard {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.orange
                 Layout.fillWidth: true
             }

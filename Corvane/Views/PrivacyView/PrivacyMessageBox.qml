@@ -21,7 +21,7 @@ Rectangle {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         color: box.tone
     }
 }

@@ -29,7 +29,7 @@ SkinCard {
                 text: Texts.t("移除前请先退出对应的 App")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 font.weight: Font.Medium
                 color: Skin.palette.label
             }
@@ -38,7 +38,7 @@ SkinCard {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }
@@ -47,7 +47,7 @@ SkinCard {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }

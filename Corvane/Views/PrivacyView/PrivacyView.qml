@@ -74,7 +74,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 color: Skin.palette.secondaryLabel
                 Layout.fillWidth: true
             }
@@ -95,7 +95,7 @@ Item {
                     text: Texts.t("按浏览器预览")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     Layout.topMargin: 14
@@ -106,7 +106,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                     Layout.fillWidth: true
                     Layout.leftMargin: 14
@@ -147,7 +147,7 @@ Item {
                     text: Texts.t("正在扫描隐私痕迹…")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     color: Skin.palette.secondaryLabel
                     Layout.fillWidth: true
                 }
@@ -183,7 +183,7 @@ Item {
                     text: Texts.t("没有发现可清理的隐私痕迹")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     Layout.alignment: Qt.AlignHCenter
@@ -194,7 +194,7 @@ Item {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                     Layout.fillWidth: true
                     Layout.leftMargin: 28
@@ -254,7 +254,7 @@ Item {
                 text: presenter.selectionText
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 color: Skin.palette.secondaryLabel
             }
             Item {

@@ -31,7 +31,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             font.weight: Font.DemiBold
             color: Skin.palette.orange
         }
@@ -44,7 +44,7 @@ Item {
             maximumLineCount: 2
             elide: Text.ElideRight
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.subheadline
+            font.pixelSize: Skin.style.size.section
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -56,7 +56,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
         }
         Text {
@@ -67,7 +67,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.tertiaryLabel
         }
     }

@@ -118,7 +118,7 @@ Item {
                 wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                 text: lookFile.textTruncated ? lookFile.textExcerpt + "\n…" : lookFile.textExcerpt
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.label
                 selectionColor: SkinKit.fade(Skin.palette.accent, 0.35)
             }
@@ -187,7 +187,7 @@ Item {
                     text: player.durationText.length > 0 ? player.positionText + " / " + player.durationText
                                                          : player.positionText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
                 Text {
@@ -201,7 +201,7 @@ Item {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.tertiaryLabel
                 }
             }

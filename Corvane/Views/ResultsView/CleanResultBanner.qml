@@ -79,7 +79,7 @@ Item {
             elide: Text.ElideRight
             text: report.summaryText
             font.family: banner.bodyFont
-            font.pixelSize: Skin.style.size.subheadline
+            font.pixelSize: Skin.style.size.section
             color: banner.colors.label
         }
         Text {
@@ -89,7 +89,7 @@ Item {
             wrapMode: Text.Wrap
             text: Texts.t("清空废纸篓后才会真正释放空间。")
             font.family: banner.bodyFont
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: banner.colors.secondaryLabel
         }
         Text {
@@ -99,7 +99,7 @@ Item {
             wrapMode: Text.Wrap
             text: report.failureText
             font.family: banner.bodyFont
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: banner.colors.secondaryLabel
         }
         Text {
@@ -110,7 +110,7 @@ Item {
             text: banner.restoreProblem
             textFormat: Text.PlainText
             font.family: banner.bodyFont
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: banner.colors.label
         }
     }

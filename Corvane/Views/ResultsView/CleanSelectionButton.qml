@@ -22,7 +22,7 @@ T.Button {
     opacity: enabled ? 1 : 0.45
 
     font.family: Skin.style.fonts.page
-    font.pixelSize: Skin.style.size.body
+    font.pixelSize: Skin.style.size.running
     font.weight: Font.DemiBold
 
     contentItem: Row {

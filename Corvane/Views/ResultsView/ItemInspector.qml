@@ -48,7 +48,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: Texts.t("选择条目查看详情")
             font.family: inspector.bodyFont
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: inspector.colors.secondaryLabel
         }
         Text {
@@ -57,7 +57,7 @@ Item {
             wrapMode: Text.Wrap
             text: Texts.t("查看详情不会自动勾选文件。")
             font.family: inspector.bodyFont
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: inspector.colors.secondaryLabel
         }
     }
@@ -107,7 +107,7 @@ Item {
                         textFormat: Text.PlainText
                         wrapMode: Text.WrapAnywhere
                         font.family: inspector.bodyFont
-                        font.pixelSize: Skin.style.size.subheadline
+                        font.pixelSize: Skin.style.size.section
                         font.weight: Font.DemiBold
                         color: inspector.colors.label
                     }
@@ -123,7 +123,7 @@ Item {
                             objectName: "itemInspector.state"
                             text: facts.stateText
                             font.family: inspector.bodyFont
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.secondary
                             color: inspector.colors.secondaryLabel
                         }
                     }
@@ -149,7 +149,7 @@ Item {
                     Text {
                         text: Texts.t("文件位置")
                         font.family: inspector.bodyFont
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         font.weight: Font.Medium
                         color: inspector.colors.label
                     }
@@ -162,7 +162,7 @@ Item {
                         wrapMode: TextEdit.WrapAnywhere
                         text: facts.shownPath
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: inspector.colors.secondaryLabel
                         selectionColor: SkinKit.fade(inspector.colors.accent, 0.35)
                         selectedTextColor: inspector.colors.label
@@ -179,7 +179,7 @@ Item {
                 textFormat: Text.PlainText
                 text: facts.reviewReason
                 font.family: inspector.bodyFont
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: inspector.colors.orange
             }
 
@@ -201,7 +201,7 @@ Item {
                     elide: Text.ElideLeft
                     text: facts.sizeText
                     font.family: inspector.bodyFont
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     font.weight: Font.DemiBold
                     color: inspector.colors.label
                 }
@@ -249,7 +249,7 @@ Item {
                 textFormat: Text.PlainText
                 text: facts.keptCopyText
                 font.family: inspector.bodyFont
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: inspector.colors.orange
             }
 
@@ -272,7 +272,7 @@ Item {
                     wrapMode: Text.Wrap
                     text: Texts.t("移入废纸篓后可在「历史」中恢复；清空废纸篓后才会释放相应空间。")
                     font.family: inspector.bodyFont
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: inspector.colors.secondaryLabel
                 }
             }
@@ -294,7 +294,7 @@ Item {
                     objectName: "itemInspector.copy"
                     text: Texts.t("复制路径")
                     font.family: inspector.bodyFont
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: copyArea.pressed ? Qt.darker(inspector.colors.accent, 1.2) : inspector.colors.accent
                     Accessible.role: Accessible.Button
                     Accessible.name: text
@@ -333,7 +333,7 @@ Item {
             Text {
                 text: section.title
                 font.family: inspector.bodyFont
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 font.weight: Font.DemiBold
                 color: inspector.colors.label
             }
@@ -344,7 +344,7 @@ Item {
             textFormat: Text.PlainText
             text: section.body
             font.family: inspector.bodyFont
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: inspector.colors.secondaryLabel
         }
     }

@@ -77,7 +77,7 @@ Item {
             text: row.indexText
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             font.bold: true
             color: SkinKit.fade(row.accent, 0.7)
         }
@@ -183,7 +183,7 @@ Item {
                                 elide: Text.ElideMiddle
                                 maximumLineCount: 1
                                 font.family: row.pageFont
-                                font.pixelSize: Skin.style.size.callout
+                                font.pixelSize: Skin.style.size.emphasis
                                 font.weight: Font.Medium
                                 color: Skin.palette.label
                             }
@@ -210,7 +210,7 @@ Item {
                                     elide: Text.ElideLeft
                                     maximumLineCount: 1
                                     font.family: Fonts.mono
-                                    font.pixelSize: Skin.style.size.caption
+                                    font.pixelSize: Skin.style.size.small
                                     color: row.accent
                                 }
                             }
@@ -223,7 +223,7 @@ Item {
                             elide: Text.ElideMiddle
                             maximumLineCount: 1
                             font.family: row.pageFont
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.secondary
                             color: Skin.palette.secondaryLabel
                         }
                         Text {
@@ -236,7 +236,7 @@ Item {
                             elide: Text.ElideMiddle
                             maximumLineCount: 1
                             font.family: row.pageFont
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.secondary
                             color: Skin.palette.orange
 
                             HoverHandler {
@@ -257,7 +257,7 @@ Item {
                             Layout.alignment: Qt.AlignRight
                             text: row.sizeText
                             font.family: row.pageFont
-                            font.pixelSize: Skin.style.size.body
+                            font.pixelSize: Skin.style.size.running
                             font.weight: Font.Medium
                             color: Skin.palette.label
                         }
@@ -289,7 +289,7 @@ Item {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: row.pageFont
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.orange
                     }
                     ResultsToolButton {

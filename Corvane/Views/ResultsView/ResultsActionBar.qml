@@ -75,7 +75,7 @@ Item {
             elide: Text.ElideLeft
             text: logic.summaryText
             font.family: bar.bodyFont
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             font.weight: Font.Medium
             color: bar.colors.label
         }
@@ -90,7 +90,7 @@ Item {
             wrapMode: Text.Wrap
             text: logic.hintText
             font.family: bar.bodyFont
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: bar.colors.secondaryLabel
         }
     }

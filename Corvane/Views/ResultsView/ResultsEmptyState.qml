@@ -69,7 +69,7 @@ Item {
             wrapMode: Text.Wrap
             text: choice.title
             font.family: emptyState.bodyFont
-            font.pixelSize: Skin.style.size.title3
+            font.pixelSize: Skin.style.size.heading
             font.weight: Font.Bold
             color: emptyState.colors.label
         }
@@ -81,7 +81,7 @@ Item {
             textFormat: Text.PlainText
             text: choice.description
             font.family: emptyState.bodyFont
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: emptyState.colors.secondaryLabel
         }
         Item {

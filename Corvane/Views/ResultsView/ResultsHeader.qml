@@ -36,7 +36,7 @@ Item {
             text: header.presenter.queueCaption
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             font.bold: true
             font.letterSpacing: 0.7
             color: SkinKit.fade(Skin.palette.accent, 0.8)
@@ -60,7 +60,7 @@ Item {
                 Text {
                     text: Texts.t("逐项确认后再移入废纸篓，清理后可撤销。")
                     font.family: header.pageFont
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -75,7 +75,7 @@ Item {
                     Layout.alignment: Qt.AlignRight
                     text: header.presenter.totalsText
                     font.family: header.pageFont
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     font.weight: Font.Medium
                     color: Skin.palette.label
                 }
@@ -84,7 +84,7 @@ Item {
                     Layout.alignment: Qt.AlignRight
                     text: header.presenter.selectionText
                     font.family: header.pageFont
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                 }
             }

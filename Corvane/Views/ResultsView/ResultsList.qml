@@ -61,7 +61,7 @@ Item {
                 text: Texts.t("点击行查看详情 · 勾选框选择清理")
                 elide: Text.ElideRight
                 font.family: column.pageFont
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }

@@ -178,14 +178,14 @@ Item {
                 Text {
                     text: cell.title
                     font.family: cell.pageFont
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
                 Text {
                     text: cell.countText
                     font.family: cell.pageFont
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                 }
                 Item {
@@ -194,7 +194,7 @@ Item {
                 Text {
                     text: cell.sizeText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -244,14 +244,14 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.family: cell.pageFont
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     font.weight: Font.Medium
                     color: Skin.palette.label
                 }
                 Text {
                     text: cell.countText
                     font.family: cell.pageFont
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                 }
                 Item {
@@ -260,7 +260,7 @@ Item {
                 Text {
                     text: cell.sizeText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -53,7 +53,7 @@ Item {
             Text {
                 text: Texts.t("正在处理…")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.subheadline
+                font.pixelSize: Skin.style.size.section
                 color: Skin.palette.secondaryLabel
             }
         }

@@ -55,7 +55,7 @@ Item {
             Text {
                 text: chip.entry.title
                 font.family: chip.pageFont
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 font.weight: Font.Medium
                 color: Skin.palette.label
             }
@@ -77,7 +77,7 @@ Item {
                 text: chip.entry.sizeText
                 elide: Text.ElideRight
                 font.family: Fonts.rounded
-                font.pixelSize: Skin.style.size.title
+                font.pixelSize: Skin.style.size.pageFigure
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -86,7 +86,7 @@ Item {
                 Layout.alignment: Qt.AlignBaseline
                 text: chip.entry.countText
                 font.family: chip.pageFont
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }

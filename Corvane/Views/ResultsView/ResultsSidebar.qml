@@ -22,7 +22,7 @@ Rectangle {
         Text {
             text: Texts.t("分类")
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             font.weight: Font.DemiBold
             color: Skin.palette.secondaryLabel
             leftPadding: 12
@@ -126,7 +126,7 @@ Rectangle {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.family: Skin.style.fonts.page
-                            font.pixelSize: Skin.style.size.body
+                            font.pixelSize: Skin.style.size.running
                             color: Skin.palette.label
                         }
                         Text {
@@ -136,7 +136,7 @@ Rectangle {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             color: Skin.palette.secondaryLabel
                         }
                     }

@@ -41,7 +41,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font.family: button.pageFont
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.accent
         }
         SkinSymbol {

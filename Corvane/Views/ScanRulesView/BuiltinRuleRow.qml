@@ -33,7 +33,7 @@ ColumnLayout {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 font.weight: Font.Medium
                 color: Skin.palette.label
                 Layout.fillWidth: true
@@ -41,7 +41,7 @@ ColumnLayout {
             Text {
                 text: row.rule.categoryTitle
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
             }
         }

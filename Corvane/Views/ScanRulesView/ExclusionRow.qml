@@ -24,7 +24,7 @@ ScanRuleRowFrame {
         elide: Text.ElideMiddle
         maximumLineCount: 1
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.footnote
+        font.pixelSize: Skin.style.size.secondary
         color: Skin.palette.label
         Layout.fillWidth: true
         Layout.minimumWidth: 40

@@ -24,7 +24,7 @@ ScanRuleRowFrame {
         elide: Text.ElideMiddle
         maximumLineCount: 1
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.footnote
+        font.pixelSize: Skin.style.size.secondary
         color: Skin.palette.label
         Layout.fillWidth: true
         Layout.minimumWidth: 40
@@ -34,13 +34,13 @@ ScanRuleRowFrame {
         objectName: "folderRuleRow.age"
         text: Texts.f("%lld 天", [row.rule.minAgeDays])
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         color: Skin.palette.label
     }
     SettingsTextButton {
         objectName: "folderRuleRow.stepDown"
         text: "\u2212"
-        pixelSize: Skin.style.size.body
+        pixelSize: Skin.style.size.running
         textColor: Skin.palette.accent
         Accessible.name: Texts.t("减少")
         onClicked: row.editor.stepFolderRule(row.rule.id, false)
@@ -48,7 +48,7 @@ ScanRuleRowFrame {
     SettingsTextButton {
         objectName: "folderRuleRow.stepUp"
         text: "+"
-        pixelSize: Skin.style.size.body
+        pixelSize: Skin.style.size.running
         textColor: Skin.palette.accent
         Accessible.name: Texts.t("增加")
         onClicked: row.editor.stepFolderRule(row.rule.id, true)

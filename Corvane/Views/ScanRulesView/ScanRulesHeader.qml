@@ -13,7 +13,7 @@ ColumnLayout {
         Text {
             text: "◢ CORVANE // RULE.ENGINE"
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             font.bold: true
             font.letterSpacing: 0.7
             color: Skin.palette.accent
@@ -22,7 +22,7 @@ ColumnLayout {
         Text {
             text: "CONFIG.LOCAL"
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             font.bold: true
             font.letterSpacing: 0.7
             color: Skin.palette.secondaryLabel

@@ -8,6 +8,6 @@ Text {
     text: Texts.t(key)
     wrapMode: Text.Wrap
     font.family: Skin.style.fonts.page
-    font.pixelSize: Skin.style.size.body
+    font.pixelSize: Skin.style.size.running
     color: Skin.palette.secondaryLabel
 }

@@ -39,7 +39,7 @@ SkinCard {
                     visible: Skin.style.console
                     text: section.number
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     font.bold: true
                     color: SkinKit.fade(Skin.palette.accent, 0.7)
                 }
@@ -51,7 +51,7 @@ SkinCard {
                 Text {
                     text: Texts.t(section.title)
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.headline
+                    font.pixelSize: Skin.style.size.cardTitle
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }

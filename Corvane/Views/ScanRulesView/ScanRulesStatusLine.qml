@@ -8,7 +8,7 @@ RowLayout {
 
     component LineText: Text {
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         font.bold: true
         font.letterSpacing: 0.6
     }

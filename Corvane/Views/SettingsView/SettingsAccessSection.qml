@@ -45,7 +45,7 @@ SettingsSection {
                 text: section.granted ? Texts.t("主文件夹可读取")
                     : section.accessState === "denied" ? Texts.t("主文件夹不可读取") : Texts.t("未检测到权限")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -54,7 +54,7 @@ SettingsSection {
                 text: Texts.t("扫描按文件权限读取主文件夹里的缓存、日志、邮件附件、浏览器记录与废纸篓。")
                 wrapMode: Text.Wrap
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -74,7 +74,7 @@ SettingsSection {
             visible: section.actionsEnabled
             text: Texts.t("重新查看引导")
             textColor: Skin.palette.accent
-            pixelSize: Skin.style.size.footnote
+            pixelSize: Skin.style.size.secondary
             onClicked: section.reopenGuideRequested()
         }
     }

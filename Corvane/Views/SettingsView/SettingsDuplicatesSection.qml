@@ -38,7 +38,7 @@ SettingsSection {
                     visible: section.console
                     text: ">"
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     font.bold: true
                     color: SkinKit.fade(Skin.palette.accent, 0.6)
                 }
@@ -48,7 +48,7 @@ SettingsSection {
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.label
                     Layout.fillWidth: true
                     Layout.minimumWidth: 40

@@ -39,7 +39,7 @@ SettingsSection {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.caption
+        font.pixelSize: Skin.style.size.small
         color: Skin.palette.orange
         Layout.fillWidth: true
     }

@@ -21,7 +21,7 @@ SettingsSection {
         Text {
             text: Texts.t("托盘显示")
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             font.weight: Font.Medium
             color: Skin.palette.label
         }

@@ -10,6 +10,6 @@ Text {
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
     font.family: Skin.style.fonts.page
-    font.pixelSize: Skin.style.size.caption
+    font.pixelSize: Skin.style.size.small
     color: Skin.palette.secondaryLabel
 }

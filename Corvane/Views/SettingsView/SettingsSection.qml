@@ -49,7 +49,7 @@ ColumnLayout {
             z: 2
             text: section.number
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             font.bold: true
             color: SkinKit.fade(Skin.palette.accent, 0.4)
         }

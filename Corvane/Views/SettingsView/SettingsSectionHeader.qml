@@ -32,7 +32,7 @@ RowLayout {
         objectName: "settingsSection.title"
         text: Texts.t(header.title)
         font.family: Skin.style.fonts.title
-        font.pixelSize: Skin.style.size.footnote
+        font.pixelSize: Skin.style.size.secondary
         font.bold: true
         color: Skin.palette.secondaryLabel
     }
@@ -40,7 +40,7 @@ RowLayout {
         visible: header.console
         text: header.code
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.micro
+        font.pixelSize: Skin.style.size.fine
         font.weight: Font.Medium
         font.letterSpacing: 0.5
         color: SkinKit.fade(Skin.palette.accent, 0.55)
@@ -52,7 +52,7 @@ RowLayout {
         visible: header.console
         text: "SEC." + header.number
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.micro
+        font.pixelSize: Skin.style.size.fine
         color: SkinKit.fade(Skin.palette.secondaryLabel, 0.7)
     }
 }

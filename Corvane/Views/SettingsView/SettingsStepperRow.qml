@@ -54,7 +54,7 @@ RowLayout {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             font.bold: true
             color: button.enabled ? Skin.palette.accent : SkinKit.fade(Skin.palette.secondaryLabel, 0.35)
         }
@@ -74,7 +74,7 @@ RowLayout {
         text: SettingsKit.stepperLabel(Texts.t(row.title), row.shownValue)
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.callout
+        font.pixelSize: Skin.style.size.emphasis
         font.weight: Font.Medium
         color: Skin.palette.label
     }
@@ -83,7 +83,7 @@ RowLayout {
         text: Texts.t(row.title)
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         font.weight: Font.Medium
         color: Skin.palette.label
     }
@@ -118,7 +118,7 @@ RowLayout {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.weight: Font.DemiBold
                 color: row.accent
             }

@@ -7,7 +7,7 @@ T.AbstractButton {
     id: button
 
     property color textColor: Skin.palette.secondaryLabel
-    property int pixelSize: Skin.style.size.caption
+    property int pixelSize: Skin.style.size.small
 
     focusPolicy: Qt.StrongFocus
     implicitWidth: implicitContentWidth + 4

@@ -26,7 +26,7 @@ ColumnLayout {
             visible: block.console
             text: "SYS.CONFIG // 07"
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             font.weight: Font.DemiBold
             font.letterSpacing: 0.6
             color: SkinKit.fade(Skin.palette.accent, 0.7)
@@ -37,7 +37,7 @@ ColumnLayout {
         text: block.console ? Texts.t("> 偏好、托盘显示与扫描阈值") : Texts.t("偏好、托盘显示与扫描阈值。")
         wrapMode: Text.Wrap
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.callout
+        font.pixelSize: Skin.style.size.emphasis
         color: Skin.palette.secondaryLabel
         Layout.fillWidth: true
     }

@@ -9,7 +9,7 @@ import Corvane
 Text {
     id: label
 
-    property real pixelSize: Skin.style.size.body
+    property real pixelSize: Skin.style.size.running
     property real glowOpacity: 0.5
     property real glowRadius: 4
     property int weight: Font.Bold

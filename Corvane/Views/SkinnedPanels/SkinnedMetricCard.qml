@@ -58,7 +58,7 @@ Item {
                 text: !card.hasReading ? "—" : card.alert ? "ALERT" : "NOMINAL"
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.micro
+                font.pixelSize: Skin.style.size.fine
                 color: card.alert ? card.look.alert : SkinKit.fade(card.look.ok, 0.75)
             }
         }

@@ -28,7 +28,7 @@ Item {
         SkinnedPanelText {
             objectName: rate.shown ? card.look.name + "." + rate.name : ""
             text: PanelTexts.compactRate(rate.bytesPerSecond) + "/s"
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             font.weight: Font.DemiBold
             color: rate.tint
         }

@@ -23,7 +23,7 @@ ColumnLayout {
             visible: header.look.glyph.length > 0
             text: header.look.glyph
             textFormat: Text.PlainText
-            font.pixelSize: Skin.style.size.subheadline
+            font.pixelSize: Skin.style.size.section
             font.weight: Font.Black
             color: header.look.accent
         }
@@ -67,21 +67,21 @@ ColumnLayout {
         SkinnedPanelText {
             visible: header.look.terminal.length > 0
             text: header.look.terminal
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             font.bold: true
             color: header.look.dim
         }
         SkinnedPanelText {
             objectName: header.look.name + ".headerLine"
             text: header.figures.headerLine
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             color: header.diskLow ? header.look.headerLineAlertColor : header.look.headerLineColor
         }
         Item { Layout.fillWidth: true }
         SkinnedPanelText {
             objectName: header.look.name + ".headerNote"
             text: header.figures.headerNote
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             font.bold: header.look.headerNoteBold
             color: header.diskLow ? header.look.headerNoteAlertColor : header.look.headerNoteColor
         }

@@ -56,7 +56,7 @@ Item {
         SkinnedPanelText {
             Layout.alignment: card.rowAlignment
             text: card.sourceTag
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             color: card.look.dim
         }
     }

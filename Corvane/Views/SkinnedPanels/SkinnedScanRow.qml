@@ -54,7 +54,7 @@ RowLayout {
                 SkinnedPanelText {
                     objectName: row.look.name + ".scanTitle"
                     text: row.scanning ? Texts.t("取消扫描") : Texts.t(row.look.startLabel)
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     font.bold: true
                     color: "black"
                 }
@@ -68,7 +68,7 @@ RowLayout {
         SkinnedPanelText {
             visible: row.look.scanKicker.length > 0
             text: row.look.scanKicker
-            font.pixelSize: Skin.style.size.micro
+            font.pixelSize: Skin.style.size.fine
             font.bold: true
             color: row.look.accent
         }

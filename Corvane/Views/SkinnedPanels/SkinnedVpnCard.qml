@@ -28,14 +28,14 @@ Item {
             objectName: total.split ? "" : card.look.name + "." + total.name
             visible: !total.split
             text: total.arrow + " " + total.amount
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             font.weight: Font.DemiBold
             color: total.tint
         }
         SkinnedPanelText {
             visible: total.split
             text: total.arrow
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             font.weight: Font.DemiBold
             color: total.tint
         }
@@ -43,7 +43,7 @@ Item {
             objectName: total.split ? card.look.name + "." + total.name : ""
             visible: total.split
             text: total.amount + " "
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             font.weight: Font.DemiBold
             color: card.look.text
         }
@@ -153,13 +153,13 @@ Item {
                 SkinnedPanelText {
                     visible: card.vpn.startedAt.length > 0
                     text: "T SINCE " + card.vpn.startedAt
-                    font.pixelSize: Skin.style.size.micro
+                    font.pixelSize: Skin.style.size.fine
                     color: card.look.dim
                 }
                 Item { Layout.fillWidth: true }
                 SkinnedPanelText {
                     text: card.connected ? card.look.flowText : "ARCHIVE // KEPT"
-                    font.pixelSize: Skin.style.size.micro
+                    font.pixelSize: Skin.style.size.fine
                     color: card.connected ? SkinKit.fade(card.look.ok, 0.8) : card.look.dim
                 }
             }
@@ -167,7 +167,7 @@ Item {
                 objectName: card.look.name + ".vpnOffline"
                 visible: !card.vpn.showsDetails
                 text: "TUNNEL OFFLINE"
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: card.look.dim
             }
         }

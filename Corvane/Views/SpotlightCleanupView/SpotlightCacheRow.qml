@@ -57,7 +57,7 @@ Item {
         SkinSymbol {
             implicitWidth: size
             implicitHeight: size
-            size: Skin.style.size.subheadline
+            size: Skin.style.size.section
             name: row.isSelected ? "checkmark.square.fill" : "square"
             color: row.isSelected ? row.accent : Skin.palette.secondaryLabel
         }
@@ -70,7 +70,7 @@ Item {
                 anchors.centerIn: parent
                 width: size
                 height: size
-                size: Skin.style.size.body
+                size: Skin.style.size.running
                 name: row.extension ? "puzzlepiece.extension.fill" : "shippingbox.fill"
                 color: row.accent
             }
@@ -81,7 +81,7 @@ Item {
             textFormat: Text.PlainText
             text: row.rowTitle
             font.family: row.dress.pageFamily
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             font.weight: Font.Medium
             color: Skin.palette.label
         }
@@ -89,7 +89,7 @@ Item {
             Layout.leftMargin: 6
             text: row.rowSize
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
         }
     }

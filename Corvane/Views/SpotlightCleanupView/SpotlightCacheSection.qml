@@ -82,14 +82,14 @@ Item {
                 Text {
                     text: Texts.t("只移入废纸篓，可恢复")
                     font.family: section.dress.pageFamily
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                 }
                 Text {
                     objectName: "spotlightView.rebuildNote"
                     text: Texts.t("桌面搜索的缓存（GNOME 的 Tracker 3、KDE 的 Baloo）由它们的索引程序 tracker-miner-fs-3 与 baloo_file 在下次运行时重建；索引程序运行时不清理。")
                     font.family: section.dress.pageFamily
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -113,7 +113,7 @@ Item {
                 visible: !section.presenter.isScanning && text.length > 0
                 text: section.presenter.foundText
                 font.family: section.dress.pageFamily
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -145,7 +145,7 @@ Item {
                     id: selectAllText
                     text: section.presenter.selectAllTitle
                     font.family: section.dress.pageFamily
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     font.weight: Font.DemiBold
                     color: section.accent
                 }
@@ -155,7 +155,7 @@ Item {
                 objectName: "spotlightView.selection"
                 text: section.presenter.selectionText
                 font.family: section.dress.pageFamily
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -222,14 +222,14 @@ Item {
                     Text {
                         text: Texts.t("已选缓存")
                         font.family: section.dress.pageFamily
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.secondaryLabel
                     }
                     Text {
                         objectName: "spotlightView.selectedSize"
                         text: section.presenter.selectedSizeText
                         font.family: section.dress.titleFamily
-                        font.pixelSize: Skin.style.size.title
+                        font.pixelSize: Skin.style.size.pageFigure
                         font.weight: Font.DemiBold
                         color: Skin.palette.label
                     }
@@ -274,7 +274,7 @@ Item {
                 wrapMode: Text.Wrap
                 text: section.presenter.emptyText
                 font.family: section.dress.pageFamily
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -296,7 +296,7 @@ Item {
                 textFormat: Text.PlainText
                 text: section.presenter.lastMessage
                 font.family: section.dress.pageFamily
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
             }
             Text {
@@ -307,7 +307,7 @@ Item {
                 textFormat: Text.PlainText
                 text: section.presenter.errorMessage
                 font.family: section.dress.pageFamily
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.red
             }
         }

@@ -32,7 +32,7 @@ SkinCard {
             Text {
                 text: Texts.t("读取诊断")
                 font.family: sheet.dress.pageFamily
-                font.pixelSize: Skin.style.size.headline
+                font.pixelSize: Skin.style.size.cardTitle
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -58,7 +58,7 @@ SkinCard {
                 textFormat: TextEdit.PlainText
                 text: sheet.presenter ? sheet.presenter.diagnosticsText : "—"
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.label
             }
         }

@@ -24,7 +24,7 @@ RowLayout {
             anchors.centerIn: parent
             width: size
             height: size
-            size: Skin.style.size.title
+            size: Skin.style.size.pageFigure
             name: "magnifyingglass"
             color: header.accent
         }
@@ -49,7 +49,7 @@ RowLayout {
                 visible: header.dress.showsCodeLabel
                 text: "SYS.LOCATE"
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.weight: Font.DemiBold
                 color: header.accent
             }
@@ -59,7 +59,7 @@ RowLayout {
             wrapMode: Text.Wrap
             text: Texts.t("查看 locate 文件名索引的占用，管理用户的索引缓存。")
             font.family: header.dress.pageFamily
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: Skin.palette.secondaryLabel
         }
     }

@@ -47,7 +47,7 @@ Item {
                     anchors.centerIn: parent
                     width: size
                     height: size
-                    size: Skin.style.size.headline
+                    size: Skin.style.size.cardTitle
                     name: "externaldrive"
                     color: column.accent
                 }
@@ -73,14 +73,14 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: size
                         height: size
-                        size: Skin.style.size.caption
+                        size: Skin.style.size.small
                         name: "lock.fill"
                         color: Skin.palette.label
                     }
                     Text {
                         text: Texts.t("只读")
                         font.family: column.dress.pageFamily
-                        font.pixelSize: Skin.style.size.caption
+                        font.pixelSize: Skin.style.size.small
                         font.weight: Font.Medium
                         color: Skin.palette.label
                     }
@@ -101,7 +101,7 @@ Item {
             Text {
                 text: Texts.t("不参与缓存清理")
                 font.family: column.dress.pageFamily
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -127,7 +127,7 @@ Item {
                     objectName: "spotlightView.healthTitle"
                     text: column.presenter.healthTitle
                     font.family: column.dress.pageFamily
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     font.weight: Font.Medium
                     color: Skin.palette.label
                 }
@@ -141,7 +141,7 @@ Item {
             wrapMode: Text.Wrap
             text: Texts.t("未安装文件名索引工具：安装 plocate（或 mlocate）后才有索引可读取和重建。")
             font.family: column.dress.pageFamily
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.orange
         }
     }

@@ -34,7 +34,7 @@ Item {
                     Layout.alignment: Qt.AlignTop
                     implicitWidth: size
                     implicitHeight: size
-                    size: Skin.style.size.callout
+                    size: Skin.style.size.emphasis
                     name: column.presenter.statusSymbol
                     color: column.dress.toneColor(column.presenter.statusTone, column.accent, Skin.palette)
                 }
@@ -44,7 +44,7 @@ Item {
                     wrapMode: Text.Wrap
                     text: column.presenter.headline
                     font.family: column.dress.pageFamily
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                 }
@@ -56,7 +56,7 @@ Item {
                 textFormat: Text.PlainText
                 text: column.presenter.statusNote
                 font.family: column.dress.pageFamily
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -79,14 +79,14 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: size
                 height: size
-                size: Skin.style.size.footnote
+                size: Skin.style.size.secondary
                 name: "checkmark.shield"
                 color: Skin.palette.secondaryLabel
             }
             Text {
                 text: Texts.t("已启用 · 按需运行")
                 font.family: column.dress.pageFamily
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -97,14 +97,14 @@ Item {
             wrapMode: Text.Wrap
             text: Texts.t("启用时会请求管理员授权，之后按需运行。")
             font.family: column.dress.pageFamily
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
         }
         Text {
             visible: text.length > 0
             text: column.presenter.readAtText
             font.family: column.dress.pageFamily
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
         }
         Text {
@@ -115,7 +115,7 @@ Item {
             textFormat: Text.PlainText
             text: column.presenter.indexMessage
             font.family: column.dress.pageFamily
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
         }
 
@@ -147,7 +147,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: Texts.t("索引维护")
                             font.family: column.dress.pageFamily
-                            font.pixelSize: Skin.style.size.body
+                            font.pixelSize: Skin.style.size.running
                             font.weight: Font.DemiBold
                             color: Skin.palette.secondaryLabel
                         }
@@ -200,7 +200,7 @@ Item {
                     wrapMode: Text.Wrap
                     text: Texts.t("建议仅在索引异常时使用")
                     font.family: column.dress.pageFamily
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
                 SkinButton {

@@ -25,7 +25,7 @@ SkinCard {
         Text {
             text: Texts.t("快照详情")
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.headline
+            font.pixelSize: Skin.style.size.cardTitle
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -51,7 +51,7 @@ SkinCard {
                 Text {
                     text: field.modelData[0]
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                 }
                 TextEdit {
@@ -62,7 +62,7 @@ SkinCard {
                     textFormat: TextEdit.PlainText
                     text: field.modelData[1]
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     color: Skin.palette.label
                 }
             }
@@ -74,7 +74,7 @@ SkinCard {
             wrapMode: Text.Wrap
             text: card.presenter.sizeNote
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
         }
         ColumnLayout {
@@ -85,7 +85,7 @@ SkinCard {
                 objectName: "timeMachineView.identityToggle"
                 text: (card.showsIdentity ? "▾ " : "▸ ") + Texts.t("快照标识")
                 font.family: card.dress.pageFamily
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.label
                 Accessible.role: Accessible.Button
                 Accessible.name: Texts.t("快照标识")
@@ -105,7 +105,7 @@ SkinCard {
                 textFormat: TextEdit.PlainText
                 text: card.presenter.identityText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -122,7 +122,7 @@ SkinCard {
             wrapMode: Text.Wrap
             text: card.presenter.deletionNote
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
         }
         SkinButton {

@@ -29,7 +29,7 @@ SkinCard {
         Text {
             text: Texts.t("诊断信息")
             font.family: sheet.dress.pageFamily
-            font.pixelSize: Skin.style.size.headline
+            font.pixelSize: Skin.style.size.cardTitle
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -44,7 +44,7 @@ SkinCard {
                 textFormat: TextEdit.PlainText
                 text: sheet.presenter ? sheet.presenter.diagnosticsText : ""
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.label
             }
         }

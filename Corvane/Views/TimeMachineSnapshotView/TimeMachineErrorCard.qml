@@ -29,7 +29,7 @@ SkinCard {
             wrapMode: Text.Wrap
             text: Texts.t("下方保留上次读取的记录，请刷新后再操作。")
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
         }
         RowLayout {

@@ -22,7 +22,7 @@ RowLayout {
             anchors.centerIn: parent
             width: size
             height: size
-            size: Skin.style.size.title
+            size: Skin.style.size.pageFigure
             name: "clock.arrow.circlepath"
             color: header.accent
         }
@@ -42,7 +42,7 @@ RowLayout {
             wrapMode: Text.Wrap
             text: Texts.t("管理这台电脑上的本地还原点")
             font.family: header.dress.pageFamily
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: Skin.palette.secondaryLabel
         }
     }

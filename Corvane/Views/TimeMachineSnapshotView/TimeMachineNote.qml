@@ -18,7 +18,7 @@ RowLayout {
         Layout.topMargin: 2
         implicitWidth: size
         implicitHeight: size
-        size: note.headline ? Skin.style.size.headline : Skin.style.size.callout
+        size: note.headline ? Skin.style.size.cardTitle : Skin.style.size.emphasis
         name: note.symbol
         color: note.tint
     }
@@ -28,7 +28,7 @@ RowLayout {
         textFormat: Text.PlainText
         text: note.text
         font.family: SpotlightSkin.dress(Skin.style).pageFamily
-        font.pixelSize: note.headline ? Skin.style.size.headline : Skin.style.size.callout
+        font.pixelSize: note.headline ? Skin.style.size.cardTitle : Skin.style.size.emphasis
         font.weight: note.headline ? Font.DemiBold : Font.Normal
         color: note.tint
     }

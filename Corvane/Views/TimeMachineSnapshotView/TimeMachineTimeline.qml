@@ -26,7 +26,7 @@ SkinCard {
             Layout.bottomMargin: 12
             text: Texts.t("本地还原点")
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.headline
+            font.pixelSize: Skin.style.size.cardTitle
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -82,7 +82,7 @@ SkinCard {
                         Text {
                             text: entry.dayText
                             font.family: card.dress.pageFamily
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             color: Skin.palette.secondaryLabel
                         }
                         Item { Layout.fillWidth: true }
@@ -127,7 +127,7 @@ SkinCard {
                                     Text {
                                         text: entry.timeText
                                         font.family: card.dress.pageFamily
-                                        font.pixelSize: Skin.style.size.body
+                                        font.pixelSize: Skin.style.size.running
                                         font.weight: Font.DemiBold
                                         color: Skin.palette.label
                                     }
@@ -136,7 +136,7 @@ SkinCard {
                                         visible: entry.isNewest
                                         text: Texts.t("默认保留")
                                         font.family: card.dress.pageFamily
-                                        font.pixelSize: Skin.style.size.caption
+                                        font.pixelSize: Skin.style.size.small
                                         color: Skin.palette.secondaryLabel
                                     }
                                 }
@@ -152,14 +152,14 @@ SkinCard {
                                         text: entry.descriptionText.length > 0 ? entry.descriptionText
                                                                                : Texts.t("snapper 本地快照")
                                         font.family: card.dress.pageFamily
-                                        font.pixelSize: Skin.style.size.caption
+                                        font.pixelSize: Skin.style.size.small
                                         color: Skin.palette.secondaryLabel
                                     }
                                     Text {
                                         id: size
                                         text: entry.sizeText
                                         font.family: Fonts.mono
-                                        font.pixelSize: Skin.style.size.caption
+                                        font.pixelSize: Skin.style.size.small
                                         color: Skin.palette.secondaryLabel
                                         HoverHandler { id: sizeHover }
                                         SkinToolTip {

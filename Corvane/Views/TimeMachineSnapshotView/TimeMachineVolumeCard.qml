@@ -19,7 +19,7 @@ SkinCard {
         SkinSymbol {
             implicitWidth: size
             implicitHeight: size
-            size: Skin.style.size.title2
+            size: Skin.style.size.prominent
             name: "internaldrive"
             color: card.accent
         }
@@ -28,7 +28,7 @@ SkinCard {
             Text {
                 text: Texts.t("启动数据卷")
                 font.family: card.dress.pageFamily
-                font.pixelSize: Skin.style.size.headline
+                font.pixelSize: Skin.style.size.cardTitle
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -38,7 +38,7 @@ SkinCard {
                 text: card.presenter.volumeCaption
                 textFormat: Text.PlainText
                 font.family: card.dress.pageFamily
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -54,7 +54,7 @@ SkinCard {
             objectName: "timeMachineView.count"
             text: card.presenter.countText
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: Skin.palette.secondaryLabel
         }
         SkinButton {

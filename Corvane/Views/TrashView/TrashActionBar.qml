@@ -33,7 +33,7 @@ Item {
             objectName: "trashView.actionFigure"
             text: bar.presenter ? bar.presenter.actionFigure : ""
             font.family: Skin.style.fonts.title
-            font.pixelSize: Skin.style.size.title2
+            font.pixelSize: Skin.style.size.prominent
             font.weight: Font.DemiBold
             color: Skin.palette.label
         }
@@ -43,7 +43,7 @@ Item {
             wrapMode: Text.Wrap
             text: bar.presenter ? bar.presenter.actionLine : ""
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
         }
     }

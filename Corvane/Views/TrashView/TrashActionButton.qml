@@ -17,7 +17,7 @@ T.Button {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     font.family: Skin.style.fonts.page
-    font.pixelSize: Skin.style.size.body
+    font.pixelSize: Skin.style.size.running
     font.weight: Font.DemiBold
     leftPadding: 16
     rightPadding: 16

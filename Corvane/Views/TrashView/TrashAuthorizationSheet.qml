@@ -83,7 +83,7 @@ ConsoleSheetChrome {
                         wrapMode: Text.Wrap
                         text: presenter.headline
                         font.family: Skin.style.fonts.title
-                        font.pixelSize: Skin.style.size.title2
+                        font.pixelSize: Skin.style.size.prominent
                         font.weight: Font.DemiBold
                         color: sheet.colors.label
                     }
@@ -93,7 +93,7 @@ ConsoleSheetChrome {
                         wrapMode: Text.Wrap
                         text: presenter.explanation
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.body
+                        font.pixelSize: Skin.style.size.running
                         color: sheet.colors.secondaryLabel
                     }
                 }
@@ -138,7 +138,7 @@ ConsoleSheetChrome {
                         wrapMode: Text.Wrap
                         text: presenter.footnote
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: sheet.colors.secondaryLabel
                     }
                 }
@@ -180,7 +180,7 @@ ConsoleSheetChrome {
                         visible: presenter.buttonRow === "deleting"
                         text: Texts.t("正在彻底删除…")
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.body
+                        font.pixelSize: Skin.style.size.running
                         color: sheet.colors.secondaryLabel
                     }
                     SkinButton {

@@ -39,7 +39,7 @@ Item {
             wrapMode: Text.Wrap
             text: Texts.t("彻底删除不可恢复，也不会进入删除历史。需要找回文件，请先在文件管理器中处理。")
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: note.tint
         }
     }

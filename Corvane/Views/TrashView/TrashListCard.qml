@@ -44,7 +44,7 @@ SkinCard {
                     Layout.fillWidth: true
                     text: Texts.t("名称")
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
                 Text {
@@ -52,7 +52,7 @@ SkinCard {
                     Layout.preferredWidth: 128
                     text: Texts.t("修改时间")
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
                 Text {
@@ -60,7 +60,7 @@ SkinCard {
                     horizontalAlignment: Text.AlignRight
                     text: Texts.t("占用")
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
                 Item { implicitWidth: 30; implicitHeight: 1 }

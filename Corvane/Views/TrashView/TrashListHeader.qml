@@ -18,7 +18,7 @@ RowLayout {
         Layout.leftMargin: 2
         text: Texts.t("废纸篓项目")
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         font.weight: Font.DemiBold
         color: Skin.palette.label
     }
@@ -55,7 +55,7 @@ RowLayout {
         Text {
             text: Texts.t("按占用排列")
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
         }
     }

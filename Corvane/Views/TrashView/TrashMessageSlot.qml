@@ -52,7 +52,7 @@ Item {
                 objectName: "trashView.authorizationNoticeTitle"
                 text: slot.presenter ? slot.presenter.authorizationNoticeTitle : ""
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 font.weight: Font.Medium
                 color: Skin.palette.label
             }
@@ -61,7 +61,7 @@ Item {
                 wrapMode: Text.Wrap
                 text: slot.presenter ? slot.presenter.authorizationNoticeDetail : ""
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -95,7 +95,7 @@ Item {
                 textFormat: TextEdit.PlainText
                 text: slot.message
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: slot.isError ? Skin.palette.red : Skin.palette.green
             }
         }
@@ -108,7 +108,7 @@ Item {
                 wrapMode: Text.Wrap
                 text: Texts.t("若提示没有访问许可，请在文件管理器中删除，并按系统提示授权。")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
             TrashUtilityButton {

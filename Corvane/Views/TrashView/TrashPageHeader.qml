@@ -34,7 +34,7 @@ RowLayout {
             wrapMode: Text.Wrap
             text: Texts.t("先核对，再决定哪些可以永久删除。")
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.callout
+            font.pixelSize: Skin.style.size.emphasis
             color: Skin.palette.secondaryLabel
         }
     }

@@ -31,7 +31,7 @@ Row {
         verticalAlignment: Text.AlignVCenter
         text: label.title
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         font.weight: Font.DemiBold
         color: label.enabled ? "white" : Skin.palette.secondaryLabel
         Accessible.ignored: true

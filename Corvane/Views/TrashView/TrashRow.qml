@@ -109,7 +109,7 @@ Item {
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.body
+                        font.pixelSize: Skin.style.size.running
                         font.weight: Font.Medium
                         color: Skin.palette.label
                     }
@@ -122,7 +122,7 @@ Item {
                               + (date.length > 0 ? "  ·  " + Texts.t("修改时间") + "  " + date : "")
                               + (row.nameDetail.length > 0 ? "  ·  " + row.nameDetail : "")
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -133,7 +133,7 @@ Item {
                     text: TrashPageKit.longModified(row.modified)
                     elide: Text.ElideRight
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
                 Text {
@@ -142,7 +142,7 @@ Item {
                     horizontalAlignment: Text.AlignRight
                     text: row.sizeText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.label
                 }
             }

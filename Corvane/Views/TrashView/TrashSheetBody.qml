@@ -65,7 +65,7 @@ ScrollView {
                 wrapMode: Text.Wrap
                 text: body.presenter.runningText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: body.colors.secondaryLabel
             }
             TrashUtilityButton {
@@ -99,7 +99,7 @@ ScrollView {
                 Text {
                     text: Texts.t("已彻底删除")
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: body.colors.secondaryLabel
                 }
             }
@@ -116,7 +116,7 @@ ScrollView {
                 Text {
                     text: Texts.t("已删除项目的扫描占用")
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: body.colors.secondaryLabel
                 }
             }
@@ -146,7 +146,7 @@ ScrollView {
                     Text {
                         text: Texts.t("本次确认范围")
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: body.colors.secondaryLabel
                     }
                     Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
@@ -154,7 +154,7 @@ ScrollView {
                         objectName: "trashSheet.listTotal"
                         text: body.presenter.listTotal
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: body.colors.secondaryLabel
                     }
                 }
@@ -189,7 +189,7 @@ ScrollView {
                                     elide: Text.ElideMiddle
                                     maximumLineCount: 2
                                     font.family: Skin.style.fonts.page
-                                    font.pixelSize: Skin.style.size.body
+                                    font.pixelSize: Skin.style.size.running
                                     font.weight: Font.Medium
                                     color: body.colors.label
                                     HoverHandler { id: nameHover }
@@ -202,7 +202,7 @@ ScrollView {
                                     objectName: "trashSheet.entryResult"
                                     text: entry.modelData.resultText
                                     font.family: Skin.style.fonts.page
-                                    font.pixelSize: Skin.style.size.footnote
+                                    font.pixelSize: Skin.style.size.secondary
                                     color: {
                                         const tint = body.tintOf
                                         return tint(entry.modelData.resultTint)
@@ -212,7 +212,7 @@ ScrollView {
                             Text {
                                 text: entry.modelData.bytesText
                                 font.family: Skin.style.fonts.page
-                                font.pixelSize: Skin.style.size.footnote
+                                font.pixelSize: Skin.style.size.secondary
                                 color: body.colors.secondaryLabel
                             }
                         }
@@ -240,7 +240,7 @@ ScrollView {
                 wrapMode: Text.Wrap
                 text: Texts.t("授权后将直接彻底删除，无法恢复。")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: body.colors.orange
             }
         }
@@ -252,7 +252,7 @@ ScrollView {
             wrapMode: Text.Wrap
             text: Texts.t("系统可用空间可能稍后更新。其他项目未被删除。")
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             color: body.colors.secondaryLabel
         }
 
@@ -281,7 +281,7 @@ ScrollView {
                     Text {
                         text: Texts.t("查看诊断")
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: body.colors.label
                     }
                 }
@@ -299,7 +299,7 @@ ScrollView {
                 textFormat: TextEdit.PlainText
                 text: body.presenter.diagnosticsText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: body.colors.secondaryLabel
             }
         }

@@ -44,7 +44,7 @@ RowLayout {
                 anchors.centerIn: parent
                 text: step.index + 1
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.weight: Font.Medium
                 color: step.tint
             }
@@ -53,7 +53,7 @@ RowLayout {
             anchors.verticalCenter: parent.verticalCenter
             text: step.title
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: step.tint
         }
     }

@@ -63,7 +63,7 @@ SkinCard {
                 text: panel.kind === "empty" ? Texts.t("没有可清理的项目。")
                     : Texts.t("系统拒绝读取废纸篓。请检查废纸篓文件夹的访问权限；当前无法读取，不代表里面没有文件。")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
             }
             Item {

@@ -29,7 +29,7 @@ SkinCard {
             Text {
                 text: Texts.t("当前账户的废纸篓")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
             Row {
@@ -47,7 +47,7 @@ SkinCard {
                     anchors.baseline: total.baseline
                     text: Texts.t("总占用")
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -73,7 +73,7 @@ SkinCard {
             Text {
                 text: Texts.t("待你确认去留")
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }

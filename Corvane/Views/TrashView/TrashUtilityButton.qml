@@ -19,7 +19,7 @@ T.Button {
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     font.family: Skin.style.fonts.page
-    font.pixelSize: compact ? Skin.style.size.footnote : Skin.style.size.body
+    font.pixelSize: compact ? Skin.style.size.secondary : Skin.style.size.running
     font.weight: Font.Medium
     leftPadding: iconOnly ? 0 : compact ? 9 : 13
     rightPadding: leftPadding

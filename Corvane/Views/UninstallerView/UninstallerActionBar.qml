@@ -33,16 +33,16 @@ Item {
             spacing: 6
             SkinSymbol {
                 name: "exclamationmark.triangle.fill"
-                width: Skin.style.size.body
-                height: Skin.style.size.body
-                size: Skin.style.size.body
+                width: Skin.style.size.running
+                height: Skin.style.size.running
+                size: Skin.style.size.running
                 color: Skin.palette.orange
             }
             Text {
                 text: Texts.t("请先退出该应用")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.orange
             }
         }
@@ -65,7 +65,7 @@ Item {
                         text: bar.presenter.headline
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.figure
-                        font.pixelSize: Skin.style.size.title
+                        font.pixelSize: Skin.style.size.pageFigure
                         font.weight: Font.DemiBold
                         color: Skin.palette.label
                     }
@@ -73,7 +73,7 @@ Item {
                         text: Texts.t("卸载范围")
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -88,7 +88,7 @@ Item {
                     text: bar.presenter.rangeLine
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -116,7 +116,7 @@ Item {
             text: bar.presenter.phaseMessage
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -149,16 +149,16 @@ Item {
             spacing: 6
             SkinSymbol {
                 name: "arrow.uturn.backward"
-                width: Skin.style.size.footnote
-                height: Skin.style.size.footnote
-                size: Skin.style.size.footnote
+                width: Skin.style.size.secondary
+                height: Skin.style.size.secondary
+                size: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
             Text {
                 text: bar.presenter.footnote
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
         }

@@ -32,7 +32,7 @@ T.Button {
     opacity: enabled ? 1 : 0.4
 
     font.family: Skin.style.fonts.page
-    font.pixelSize: Skin.style.size.body
+    font.pixelSize: Skin.style.size.running
     font.weight: Font.DemiBold
 
     Keys.onReturnPressed: control.clicked()
@@ -59,7 +59,7 @@ T.Button {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 16
                 height: 18
-                size: Skin.style.size.callout
+                size: Skin.style.size.emphasis
                 name: "trash"
                 color: "white"
                 Accessible.ignored: true

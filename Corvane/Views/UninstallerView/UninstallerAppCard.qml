@@ -78,7 +78,7 @@ Item {
                     text: card.name
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     elide: Text.ElideRight
@@ -89,7 +89,7 @@ Item {
                     text: card.version
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     elide: Text.ElideRight
                     Layout.fillWidth: true
@@ -113,7 +113,7 @@ Item {
                 text: card.sizeText
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.label
             }
             Item {
@@ -123,7 +123,7 @@ Item {
                 text: card.stateText
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: card.isRunning ? Skin.palette.orange : Skin.palette.secondaryLabel
                 elide: Text.ElideRight
                 maximumLineCount: 1

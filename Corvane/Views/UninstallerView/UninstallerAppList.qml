@@ -47,7 +47,7 @@ Item {
                     text: block.presenter.query
                     onTextEdited: block.presenter.query = text
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.label
                     selectionColor: SkinKit.fade(block.accent, 0.4)
                     clip: true
@@ -77,7 +77,7 @@ Item {
                 text: block.presenter.countText
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.secondaryLabel
             }
             // The order picker, a Tab stop between the search and the grid; its title "排序"
@@ -114,7 +114,7 @@ Item {
                     text: Texts.t("正在扫描已安装应用…")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -137,7 +137,7 @@ Item {
                     text: Texts.t("没有找到第三方应用")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
                     Layout.alignment: Qt.AlignHCenter
@@ -147,7 +147,7 @@ Item {
                     text: block.presenter.emptyDetail
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -162,7 +162,7 @@ Item {
                 text: Texts.t("没有匹配的应用")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
             }
 

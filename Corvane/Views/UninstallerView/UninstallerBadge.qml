@@ -43,7 +43,7 @@ Item {
             text: badge.title
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             font.weight: Font.DemiBold
             color: Skin.palette.accent
         }

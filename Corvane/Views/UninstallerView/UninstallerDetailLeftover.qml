@@ -45,7 +45,7 @@ T.AbstractButton {
             text: "[R" + String(row.index + 1).padStart(2, "0") + "]"
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.caption
+            font.pixelSize: Skin.style.size.small
             font.bold: true
             color: SkinKit.fade(Skin.palette.accent, 0.55)
         }
@@ -54,7 +54,7 @@ T.AbstractButton {
             text: row.selected ? "[x]" : "[ ]"
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.body
+            font.pixelSize: Skin.style.size.running
             font.bold: true
             color: row.selected ? Skin.palette.accent : Skin.palette.secondaryLabel
         }
@@ -70,7 +70,7 @@ T.AbstractButton {
             text: row.kind
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
             elide: Text.ElideRight
             Layout.preferredWidth: 62
@@ -79,7 +79,7 @@ T.AbstractButton {
             text: row.path
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
             elide: Text.ElideMiddle
             maximumLineCount: 1
@@ -89,7 +89,7 @@ T.AbstractButton {
             text: row.sizeText
             textFormat: Text.PlainText
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.footnote
+            font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
             Layout.leftMargin: 6
         }

@@ -19,7 +19,7 @@ Item {
         property alias symbol: icon.name
         property alias text: label.text
         property alias color: label.color
-        property int size: Skin.style.size.footnote
+        property int size: Skin.style.size.secondary
         property int weight: Font.Normal
         spacing: 6
         SkinSymbol {
@@ -64,7 +64,7 @@ Item {
             Label {
                 symbol: "checklist"
                 text: Texts.t("卸载范围")
-                size: Skin.style.size.callout
+                size: Skin.style.size.emphasis
                 weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -94,7 +94,7 @@ Item {
                 text: Texts.t("选择应用查看详情")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.headline
+                font.pixelSize: Skin.style.size.cardTitle
                 font.weight: Font.DemiBold
                 color: Skin.palette.label
             }
@@ -102,7 +102,7 @@ Item {
                 text: Texts.t("选择应用后，可查看本体大小和关联文件。")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -142,7 +142,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "macwindow"
                         text: Texts.t("应用本体")
-                        size: Skin.style.size.body
+                        size: Skin.style.size.running
                         weight: Font.Medium
                         color: Skin.palette.label
                     }
@@ -209,7 +209,7 @@ Item {
                             text: pane.presenter.appVersion
                             textFormat: Text.PlainText
                             font.family: Skin.style.fonts.page
-                            font.pixelSize: Skin.style.size.footnote
+                            font.pixelSize: Skin.style.size.secondary
                             color: Skin.palette.secondaryLabel
                         }
                     }
@@ -222,7 +222,7 @@ Item {
                     readOnly: true
                     selectByMouse: true
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     wrapMode: TextEdit.WrapAnywhere
                     // The width comes from the pane, never from the shortened text.
@@ -234,7 +234,7 @@ Item {
                     text: pane.presenter.lastUsedLine
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                 }
                 RowLayout {
@@ -242,7 +242,7 @@ Item {
                     Label {
                         symbol: "checkmark.circle.fill"
                         text: Texts.t("应用本体")
-                        size: Skin.style.size.body
+                        size: Skin.style.size.running
                         weight: Font.Medium
                         color: Skin.palette.label
                     }
@@ -255,7 +255,7 @@ Item {
                         text: pane.presenter.appSizeText
                         textFormat: Text.PlainText
                         font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.body
+                        font.pixelSize: Skin.style.size.running
                         font.weight: Font.Medium
                         color: Skin.palette.label
                     }
@@ -286,7 +286,7 @@ Item {
                     Label {
                         symbol: "folder.badge.gearshape"
                         text: Texts.t("关联文件")
-                        size: Skin.style.size.body
+                        size: Skin.style.size.running
                         weight: Font.DemiBold
                         color: Skin.palette.label
                     }
@@ -299,7 +299,7 @@ Item {
                         text: pane.presenter.leftoverCountText
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.footnote
+                        font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -308,7 +308,7 @@ Item {
                     text: Texts.t("没有发现该应用的关联残留。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                 }
                 Repeater {
@@ -327,7 +327,7 @@ Item {
                     text: Texts.t("支持文件可能包含应用数据，请确认后再选择。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true

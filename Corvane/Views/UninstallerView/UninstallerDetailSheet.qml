@@ -45,7 +45,7 @@ ConsoleSheetChrome {
         property bool primary: true
         textFormat: Text.PlainText
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.callout
+        font.pixelSize: Skin.style.size.emphasis
         color: primary ? Skin.palette.label : Skin.palette.secondaryLabel
         elide: Text.ElideMiddle
         maximumLineCount: 1
@@ -61,7 +61,7 @@ ConsoleSheetChrome {
     component FactLabel: Text {
         textFormat: Text.PlainText
         font.family: Fonts.mono
-        font.pixelSize: Skin.style.size.body
+        font.pixelSize: Skin.style.size.running
         font.bold: true
         color: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.secondaryLabel : SkinKit.fade(Skin.palette.accent, 0.75)
         Layout.preferredWidth: 72
@@ -115,7 +115,7 @@ ConsoleSheetChrome {
                             text: modelData[0]
                             textFormat: Text.PlainText
                             font.family: Fonts.mono
-                            font.pixelSize: Skin.style.size.caption
+                            font.pixelSize: Skin.style.size.small
                             font.bold: true
                             font.letterSpacing: 0.8
                             color: modelData[1] ? parent.state : sheet.accent
@@ -137,7 +137,7 @@ ConsoleSheetChrome {
                     text: sheet.presenter.identityLine
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: sheet.secondary
                     elide: Text.ElideRight
                     Layout.fillWidth: true
@@ -148,7 +148,7 @@ ConsoleSheetChrome {
                 text: Texts.t("[运行中]")
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 font.bold: true
                 color: Skin.palette.orange
             }
@@ -219,7 +219,7 @@ ConsoleSheetChrome {
                     text: sheet.console ? "// RESIDUE" : Texts.t("关联残留")
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.callout
+                    font.pixelSize: Skin.style.size.emphasis
                     font.bold: true
                     color: sheet.console ? sheet.accent : Skin.palette.label
                 }
@@ -231,7 +231,7 @@ ConsoleSheetChrome {
                     text: sheet.presenter.countLine
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: sheet.secondary
                 }
             }
@@ -241,7 +241,7 @@ ConsoleSheetChrome {
                 text: Texts.t("没有发现关联残留。")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: sheet.secondary
             }
             ListView {
@@ -345,7 +345,7 @@ ConsoleSheetChrome {
                     text: Texts.t("请先退出该应用")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.orange
                 }
             }

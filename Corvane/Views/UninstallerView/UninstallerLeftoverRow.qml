@@ -56,7 +56,7 @@ ColumnLayout {
                     text: row.kind
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     font.weight: Font.Medium
                     color: toggle.activeFocus ? Skin.palette.accent : Skin.palette.label
                 }
@@ -64,7 +64,7 @@ ColumnLayout {
                     text: row.path
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.footnote
+                    font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     elide: Text.ElideMiddle
                     maximumLineCount: 2
@@ -75,7 +75,7 @@ ColumnLayout {
                 text: row.sizeText
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.footnote
+                font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.label
             }
         }

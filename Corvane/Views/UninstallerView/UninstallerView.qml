@@ -73,7 +73,7 @@ SkinFixedPage {
                 text: Texts.t("把应用和命令行软件，移除得清楚、可控。")
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 color: Skin.palette.secondaryLabel
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -145,7 +145,7 @@ SkinFixedPage {
                     text: presenter.flatpakNoticeText
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.orange
                     wrapMode: Text.Wrap
                 }
@@ -154,7 +154,7 @@ SkinFixedPage {
                     text: presenter.flatpakNoticeDetail
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.caption
+                    font.pixelSize: Skin.style.size.small
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     maximumLineCount: 4
@@ -179,7 +179,7 @@ SkinFixedPage {
                 text: presenter.statusText
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.body
+                font.pixelSize: Skin.style.size.running
                 color: parent.tone
                 wrapMode: Text.Wrap
             }

@@ -48,7 +48,7 @@ ColumnLayout {
                 text: row.name
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
-                font.pixelSize: Skin.style.size.callout
+                font.pixelSize: Skin.style.size.emphasis
                 font.weight: Font.Medium
                 color: Skin.palette.label
                 elide: Text.ElideRight
@@ -59,7 +59,7 @@ ColumnLayout {
                 text: row.versionLine
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.secondaryLabel
             }
             TextEdit {
@@ -71,7 +71,7 @@ ColumnLayout {
                 selectByMouse: true
                 wrapMode: TextEdit.WrapAnywhere
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.caption
+                font.pixelSize: Skin.style.size.small
                 color: Skin.palette.label
                 selectionColor: SkinKit.fade(Skin.palette.accent, 0.4)
                 Layout.fillWidth: true

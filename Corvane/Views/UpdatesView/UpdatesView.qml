@@ -38,7 +38,7 @@ SkinPage {
             text: Texts.t("检查 Flatpak 应用的更新，以及声明了 appcast 更新源的第三方应用。")
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
-            font.pixelSize: Skin.style.size.subheadline
+            font.pixelSize: Skin.style.size.section
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -69,7 +69,7 @@ SkinPage {
                     text: Texts.t("只检查声明了 appcast 更新源的应用与 Flatpak 应用")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     font.weight: Font.Medium
                     color: Skin.palette.label
                     wrapMode: Text.Wrap
@@ -79,7 +79,7 @@ SkinPage {
                     text: Texts.t("Flatpak 应用由 flatpak 向其远程仓库询问，可在软件中心打开或复制更新命令。检查会请求各 App 的 appcast，不会上传任何本地信息。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -89,7 +89,7 @@ SkinPage {
                     text: presenter.foldersText
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -113,7 +113,7 @@ SkinPage {
                     text: presenter.statusText
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     color: Skin.palette.label
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -124,7 +124,7 @@ SkinPage {
                     text: presenter.appStoreLine
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                 }
                 Text {
@@ -133,7 +133,7 @@ SkinPage {
                     text: presenter.flatpakUnreadableText
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -144,7 +144,7 @@ SkinPage {
                     text: presenter.flatpakUnreachableText
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.label
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -155,7 +155,7 @@ SkinPage {
                     text: presenter.unreadableText
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -221,14 +221,14 @@ SkinPage {
                     text: presenter.appStoreTitle
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.subheadline
+                    font.pixelSize: Skin.style.size.section
                     color: Skin.palette.label
                 }
                 Text {
                     text: Texts.t("这里只统计数量，不检查也不更新它们。")
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.body
+                    font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
