@@ -149,7 +149,7 @@ const SkinStyleRecord &styleRecord(AppSkin skin)
                                          classicDress,
                                          {SD::plain, OD::themed, false, true, PD::plain},
                                          desktopControls,
-                                         {{K::roundedRect, 10, 0}, {K::roundedRect, 8, 0}, 7},
+                                         {{K::continuousRect, 10, 0}, {K::continuousRect, 8, 0}, 7},
                                          desktopAlert};
     static const SkinStyleRecord cyberpunk{{K::chamfer, 0, 6},
                                            "▸",

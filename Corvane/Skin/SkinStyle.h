@@ -10,7 +10,8 @@
 // The corner shape of skinned controls.
 struct ControlShape
 {
-    enum class Kind { rectangle, roundedRect, chamfer, resonanceCut };
+    // continuousRect: a rounded rectangle whose corners ease into the sides.
+    enum class Kind { rectangle, roundedRect, chamfer, resonanceCut, continuousRect };
     Kind kind = Kind::rectangle;
     qreal radius = 0;
     qreal cut = 0;

@@ -16,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+// How far along each side a continuous corner of radius 1 reaches.
+constexpr qreal continuousReach = 1.52866483;
 QVariant plain(const QVariant &v)
 {
     if (v.metaType() == QMetaType::fromType<QJSValue>())
@@ -262,6 +265,8 @@ std::optional<qreal> cornerReach(SkinSurface::Shape shape, const QRectF &rect, q
         return 0.0;
     case SkinSurface::RoundedRect:
         return std::clamp(radius, 0.0, half);
+    case SkinSurface::ContinuousRect:
+        return std::clamp(radius * continuousReach, 0.0, half);
     case SkinSurface::Capsule:
         return half;
     case SkinSurface::Chamfer:
@@ -378,9 +383,46 @@ SkinSurface::Shape SkinSurface::shapeFor(ControlShape::Kind kind)
         return Chamfer;
     case ControlShape::Kind::resonanceCut:
         return ResonanceCut;
+    case ControlShape::Kind::continuousRect:
+        return ContinuousRect;
     }
     return Rectangle;
 }
+
+namespace {
+
+// A rounded rectangle whose corners ease into the sides (continuous curvature), as the desktop
+// draws its "continuous" rounded rectangles: each corner spans `continuousReach` × radius along
+// both sides, in three cubic segments. The radius shrinks until two corners fit a side.
+void addContinuousRect(QPainterPath &path, const QRectF &r, qreal radius)
+{
+    const qreal k = std::min(radius, std::min(r.width(), r.height()) / (2 * continuousReach));
+    if (k <= 0) {
+        path.addRect(r);
+        return;
+    }
+    // One corner in a frame whose x runs along the side the outline arrives on and y along the
+    // side it leaves on, both measured from the corner itself.
+    const auto corner = [&](QPointF origin, QPointF along, QPointF away) {
+        const auto at = [&](qreal a, qreal b) { return origin + along * (a * k) + away * (b * k); };
+        path.cubicTo(at(1.08849323, 0), at(0.86840689, 0.02337270), at(0.63149399, 0.07491100));
+        path.cubicTo(at(0.37282610, 0.16955422), at(0.16955422, 0.37282610), at(0.07491100, 0.63149399));
+        path.cubicTo(at(0.02337270, 0.86840689), at(0, 1.08849323), at(0, continuousReach));
+    };
+    const qreal reach = continuousReach * k;
+    path.moveTo(r.left() + reach, r.top());
+    path.lineTo(r.right() - reach, r.top());
+    corner(r.topRight(), {-1, 0}, {0, 1});
+    path.lineTo(r.right(), r.bottom() - reach);
+    corner(r.bottomRight(), {0, -1}, {-1, 0});
+    path.lineTo(r.left() + reach, r.bottom());
+    corner(r.bottomLeft(), {1, 0}, {0, -1});
+    path.lineTo(r.left(), r.top() + reach);
+    corner(r.topLeft(), {0, 1}, {1, 0});
+    path.closeSubpath();
+}
+
+} // namespace
 
 QPainterPath SkinSurface::outline(Shape shape, const QRectF &rect, qreal radius, qreal cut, qreal inwards)
 {
@@ -400,6 +442,9 @@ QPainterPath SkinSurface::outline(Shape shape, const QRectF &rect, qreal radius,
             path.addRect(r);
         break;
     }
+    case ContinuousRect:
+        addContinuousRect(path, r, std::max(0.0, radius - inwards));
+        break;
     case Chamfer:
     case ResonanceCut: {
         // Moving a 45° edge inwards by d shortens the cut legs by d·(2 − √2) in the inset rectangle.

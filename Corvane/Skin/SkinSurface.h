@@ -48,7 +48,8 @@ public:
         Ellipse,
         SegmentCut,
         CyberpunkPanel,
-        CyberpunkButton
+        CyberpunkButton,
+        ContinuousRect
     };
     Q_ENUM(Shape)
     // Gradient directions: top to bottom, leading to trailing, top-leading to bottom-trailing.

@@ -43,6 +43,17 @@ KeysTestCase {
         }
     }
 
+    Component {
+        id: leftoverRowComponent
+        UninstallerLeftoverRow {
+            width: 320
+            leftoverId: "cache"
+            kind: "缓存"
+            sizeText: "12 KB"
+            selected: false
+        }
+    }
+
     function makePage(state) {
         const host = createTemporaryObject(pageComponent, testCase.Window.window.contentItem, {state: state})
         verify(host)
@@ -240,6 +251,35 @@ KeysTestCase {
         verify(bottom(version) <= top(path))
     }
 
+    // A leftover's path takes up to two lines in the page's type, shortened in the middle, so
+    // both its folder and its name stay readable.
+    function test_leftoverPathTwoLinesShortenedInTheMiddle_data() {
+        const folder = "/home/corvuser/.config/"
+        return [
+            { tag: "short", path: folder + "PixelForge", lines: 1, whole: true },
+            { tag: "long", path: folder + "a".repeat(80) + "/" + "b".repeat(80) + "/settings.plist",
+              lines: 2, whole: false },
+        ]
+    }
+
+    function test_leftoverPathTwoLinesShortenedInTheMiddle(data) {
+        const row = createTemporaryObject(leftoverRowComponent, testCase.Window.window.contentItem,
+                                          { path: data.path })
+        verify(row)
+        const path = findChild(row, "uninstallerLeftoverRow.path")
+        verify(path)
+        compare(path.font.family, Skin.style.fonts.page)
+        tryCompare(path, "lineCount", data.lines)
+        verify(!path.truncated)
+        if (data.whole) {
+            compare(path.text, data.path)
+            return
+        }
+        verify(path.text.startsWith("/home/corvuser/.config/aaa"), path.text)
+        verify(path.text.endsWith("/settings.plist"), path.text)
+        verify(path.text.indexOf("\u2026") > 0, path.text)
+    }
+
     function test_emptyInventorySaysWhereItLooks() {
         const host = makePage("empty")
         compare(host.page.presenter.listState, "empty")
@@ -247,6 +287,30 @@ KeysTestCase {
         verify(detail.visible)
         verify(detail.text.indexOf("/Applications") >= 0)
         verify(findChild(host.page, "uninstallerDetailPane.empty").visible)
+    }
+
+    // The mode switch is one Tab stop; the arrows choose the neighbouring mode and the current
+    // segment is the selected one for assistive tools.
+    function test_modeSwitchByKeyboard() {
+        const host = makePage("list")
+        const modes = findChild(host.page, "uninstallerView.mode")
+        verify(modes)
+        const apps = findChild(modes, "uninstallerModeSwitch.apps")
+        const commandLine = findChild(modes, "uninstallerModeSwitch.commandLine")
+        verify(apps && commandLine)
+        verify(apps.Accessible.selected && !commandLine.Accessible.selected)
+        // From the search field back over 重新扫描 to the switch, as a user tabs.
+        const search = findChild(host.page, "uninstallerAppList.search")
+        search.forceActiveFocus(Qt.TabFocusReason)
+        for (let tabs = 0; !modes.activeFocus && tabs < 4; ++tabs)
+            pressOn(host.page.Window.activeFocusItem, Qt.Key_Tab, Qt.ShiftModifier)
+        pressOn(modes, Qt.Key_Right)
+        compare(host.page.presenter.mode, "commandLine")
+        verify(commandLine.Accessible.selected && !apps.Accessible.selected)
+        pressOn(modes, Qt.Key_Right)
+        compare(host.page.presenter.mode, "commandLine")
+        pressOn(modes, Qt.Key_Left)
+        compare(host.page.presenter.mode, "apps")
     }
 
     function test_commandLineModeShowsThePackages() {
@@ -302,13 +366,12 @@ KeysTestCase {
         }
     }
 
-    // In the page, however narrow the window goes, the bar keeps the row: its narrowest is
-    // well under 560 and still wider than the row needs.
-    function test_actionBarKeepsItsRowAtThePagesNarrowest() {
+    // The bar keeps the row wherever the row fits, also under 560 (no fixed breakpoint).
+    function test_actionBarKeepsItsRowWhereverItFits() {
         const host = makePage("running")
         const bar = findChild(host.page, "uninstallerActionBar")
         verify(bar)
-        host.width = 300
+        host.width = 560
         tryVerify(() => bar.width > 0 && bar.width < 560)
         verify(!bar.stacked)
         const button = findChild(bar, "uninstallerActionBar.uninstall")

@@ -237,6 +237,29 @@ TEST(SkinSurface, InsideOutlinesKeepTheirCorners)
     EXPECT_TRUE(SkinSurface::outline(SkinSurface::RoundedRect, QRectF(0, 0, 0, 10), 4, 0).isEmpty());
 }
 
+// A continuous corner eases into its sides: it still curves where a circular corner of the same
+// radius has already met the side, and it keeps to the rectangle.
+TEST(SkinSurface, ContinuousCornersEaseIntoTheSides)
+{
+    const QRectF rect(0, 0, 120, 60);
+    const qreal radius = 10;
+    const QPainterPath circular = SkinSurface::outline(SkinSurface::RoundedRect, rect, radius, 0);
+    const QPainterPath continuous = SkinSurface::outline(SkinSurface::ContinuousRect, rect, radius, 0);
+    EXPECT_EQ(continuous.boundingRect(), rect);
+    const QPointF justPastTheArc(radius * 1.05, 0.1);
+    EXPECT_TRUE(circular.contains(justPastTheArc));
+    EXPECT_FALSE(continuous.contains(justPastTheArc));
+    for (const QPointF corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        const QPointF inwards = (rect.center() - corner) / 100;
+        EXPECT_FALSE(continuous.contains(corner + inwards)) << corner.x() << "," << corner.y();
+    }
+    EXPECT_TRUE(continuous.contains(QPointF(rect.center().x(), 0.05)));
+    EXPECT_TRUE(continuous.contains(QPointF(0.05, rect.center().y())));
+    // Too little room for two corners: the radius gives way, the outline stays inside.
+    const QRectF narrow(0, 0, 20, 12);
+    EXPECT_EQ(SkinSurface::outline(SkinSurface::ContinuousRect, narrow, 10, 0).boundingRect(), narrow);
+}
+
 TEST(SkinPainters, HazardStripPaintsGroundAndStripes)
 {
     QImage image(40, 4, QImage::Format_ARGB32_Premultiplied);
@@ -403,6 +426,13 @@ TEST(SkinSurfaceShadow, ShadowsMatchThePlainBlurEverywhere)
     };
     const Case cases[] = {
         {"card", SkinSurface::RoundedRect, QRectF(40, 40, 200, 90), QRectF(0, 0, 280, 170), 18, {0, 10}, 1},
+        {"continuous card",
+         SkinSurface::ContinuousRect,
+         QRectF(40, 40, 200, 90),
+         QRectF(0, 0, 280, 170),
+         18,
+         {0, 10},
+         1},
         {"card, fine blur", SkinSurface::RoundedRect, QRectF(40, 40, 200, 90), QRectF(0, 0, 280, 170), 4, {0, 2}, 1},
         {"card on a dense screen",
          SkinSurface::Chamfer,

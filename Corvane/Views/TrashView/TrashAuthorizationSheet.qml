@@ -79,6 +79,7 @@ ConsoleSheetChrome {
                     Layout.fillWidth: true
                     Text {
                         objectName: "trashSheet.headline"
+                        Accessible.ignored: true
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: presenter.headline
@@ -89,6 +90,7 @@ ConsoleSheetChrome {
                     }
                     Text {
                         objectName: "trashSheet.explanation"
+                        Accessible.ignored: true
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: presenter.explanation
@@ -142,7 +144,7 @@ ConsoleSheetChrome {
                         color: sheet.colors.secondaryLabel
                     }
                 }
-                TrashDivider { Layout.fillWidth: true }
+                SkinDivider { Layout.fillWidth: true }
                 RowLayout {
                     spacing: 10
                     Layout.fillWidth: true

@@ -127,14 +127,16 @@ ScrollView {
             objectName: "trashSheet.entryList"
             Layout.fillWidth: true
             implicitHeight: entryColumn.implicitHeight
+            // The outline is centred on the list's edge, so the surface stands a pixel outside it.
             SkinSurface {
                 anchors.fill: parent
-                shape: SkinSurface.RoundedRect
+                anchors.margins: -1
+                inset: 1
+                shape: SkinSurface.ContinuousRect
                 radius: body.dress.sessionListRadius
                 fills: [SkinKit.fade(body.colors.accent, 0.035)]
                 stroke: body.colors.glow.a > 0 ? body.colors.glow : body.colors.separator
                 strokeWidth: 1
-                strokeInside: true
             }
             Column {
                 id: entryColumn
@@ -164,7 +166,7 @@ ScrollView {
                         id: entry
                         required property var modelData
                         width: entryColumn.width
-                        TrashDivider { width: parent.width }
+                        SkinDivider { width: parent.width }
                         RowLayout {
                             width: parent.width
                             height: Math.max(34, texts.implicitHeight) + 20
@@ -181,12 +183,15 @@ ScrollView {
                                 id: texts
                                 Layout.fillWidth: true
                                 spacing: 3
+                                // At most two lines, shortened in the middle.
                                 Text {
                                     objectName: "trashSheet.entryName"
+                                    // The width comes from the row, never from the shortened name.
+                                    Layout.preferredWidth: 0
                                     Layout.fillWidth: true
-                                    text: entry.modelData.name
+                                    text: SkinKit.middleElided(entry.modelData.name, font, width, 2)
                                     textFormat: Text.PlainText
-                                    elide: Text.ElideMiddle
+                                    wrapMode: Text.WrapAnywhere
                                     maximumLineCount: 2
                                     font.family: Skin.style.fonts.page
                                     font.pixelSize: Skin.style.size.running

@@ -41,6 +41,7 @@ RowLayout {
             }
             Text {
                 visible: step.index >= step.current
+                Accessible.ignored: true
                 anchors.centerIn: parent
                 text: step.index + 1
                 font.family: Skin.style.fonts.page
@@ -50,6 +51,7 @@ RowLayout {
             }
         }
         Text {
+            Accessible.ignored: true
             anchors.verticalCenter: parent.verticalCenter
             text: step.title
             font.family: Skin.style.fonts.page

@@ -64,10 +64,11 @@ Item {
                         objectName: "uninstallerActionBar.headline"
                         text: bar.presenter.headline
                         textFormat: Text.PlainText
-                        font.family: Skin.style.fonts.figure
+                        font.family: Fonts.mono
                         font.pixelSize: Skin.style.size.pageFigure
                         font.weight: Font.DemiBold
                         color: Skin.palette.label
+                        Layout.alignment: Qt.AlignBaseline
                     }
                     Text {
                         text: Texts.t("卸载范围")
@@ -75,6 +76,7 @@ Item {
                         font.family: Skin.style.fonts.page
                         font.pixelSize: Skin.style.size.secondary
                         color: Skin.palette.secondaryLabel
+                        Layout.alignment: Qt.AlignBaseline
                     }
                 }
                 TextMetrics {

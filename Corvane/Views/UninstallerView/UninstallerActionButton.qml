@@ -93,16 +93,18 @@ T.Button {
     }
 
     background: Item {
+        // The outline is centred on the button's edge, so the surface stands a pixel outside it.
         SkinSurface {
             objectName: "uninstallerActionButton.surface"
             anchors.fill: parent
+            anchors.margins: -1
+            inset: 1
             shape: Skin.style.actionShape
             radius: Skin.style.actionShapeRadius
             cut: Skin.style.actionShapeCut
             fills: [SkinKit.fade(control.tone, control.fillOpacity)]
             stroke: SkinKit.fade(control.tone, 0.35)
             strokeWidth: 1
-            strokeInside: true
         }
         SkinFocusRing {
             control: control

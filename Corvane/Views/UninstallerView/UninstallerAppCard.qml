@@ -28,19 +28,23 @@ Item {
     objectName: "uninstallerAppCard." + appId
     opacity: enabled ? 1 : 0.7
     Accessible.role: Accessible.Button
-    Accessible.name: name
+    // One element for assistive tools, with every text of the card.
+    Accessible.name: name + (version.length > 0 ? ", " + version : "") + (kindBadge.length > 0 ? ", " + kindBadge : "")
+                     + ", " + sizeText + (stateText.length > 0 ? ", " + stateText : "")
     Accessible.selected: selected
     Accessible.onPressAction: card.clicked()
 
+    // The outline is centred on the card's edge, so the surface stands a pixel outside it.
     SkinSurface {
         anchors.fill: parent
+        anchors.margins: -1
+        inset: 1
         shape: Skin.style.tileShape
         radius: Skin.style.tileShapeRadius
         cut: Skin.style.tileShapeCut
         fills: [card.selected ? SkinKit.fade(card.accent, 0.1) : SkinKit.fade(Skin.palette.panelBackground, 0.75)]
         stroke: card.selected || card.focused ? card.accent : Skin.palette.glow
         strokeWidth: card.selected ? 1.5 : 1
-        strokeInside: true
     }
 
     ColumnLayout {
@@ -77,6 +81,7 @@ Item {
                 Text {
                     text: card.name
                     textFormat: Text.PlainText
+                    Accessible.ignored: true
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.running
                     font.weight: Font.DemiBold
@@ -88,6 +93,7 @@ Item {
                 Text {
                     text: card.version
                     textFormat: Text.PlainText
+                    Accessible.ignored: true
                     font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
@@ -101,9 +107,7 @@ Item {
                 title: card.kindBadge
             }
         }
-        Rectangle {
-            implicitHeight: 1
-            color: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.separator : Skin.palette.glow
+        SkinDivider {
             Layout.fillWidth: true
         }
         RowLayout {
@@ -112,6 +116,7 @@ Item {
             Text {
                 text: card.sizeText
                 textFormat: Text.PlainText
+                Accessible.ignored: true
                 font.family: Fonts.mono
                 font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.label
@@ -122,6 +127,7 @@ Item {
             Text {
                 text: card.stateText
                 textFormat: Text.PlainText
+                Accessible.ignored: true
                 font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.secondary
                 color: card.isRunning ? Skin.palette.orange : Skin.palette.secondaryLabel

@@ -170,9 +170,12 @@ Item {
                 id: grid
                 objectName: "uninstallerAppList.grid"
                 visible: block.presenter.listState === "list"
+                // Each cell carries its card and the 10-point gap after it; the grid reaches one gap
+                // past the block, so the last column ends at the block's edge as the first begins.
                 anchors.fill: parent
                 anchors.margins: 2
-                readonly property int columns: Math.max(1, Math.floor((width + 10) / 230))
+                anchors.rightMargin: 2 - 10
+                readonly property int columns: Math.max(1, Math.floor(width / 230))
                 cellWidth: Math.floor(width / columns)
                 cellHeight: 110
                 clip: true
@@ -182,7 +185,13 @@ Item {
                 currentIndex: -1
                 keyNavigationEnabled: true
                 activeFocusOnTab: true
-                ScrollBar.vertical: SkinScrollBar {}
+                ScrollBar.vertical: SkinScrollBar {
+                    parent: grid.parent
+                    anchors.top: grid.top
+                    anchors.bottom: grid.bottom
+                    anchors.right: grid.right
+                    anchors.rightMargin: 10
+                }
                 Accessible.role: Accessible.List
                 Accessible.name: Texts.t("应用")
 

@@ -20,7 +20,7 @@ Item {
     SkinSurface {
         visible: !badge.empty
         anchors.fill: parent
-        shape: Skin.style.controlDesign === SkinStyle.DesktopDesign ? SkinSurface.RoundedRect : Skin.style.controlShape
+        shape: Skin.style.controlDesign === SkinStyle.DesktopDesign ? SkinSurface.ContinuousRect : Skin.style.controlShape
         radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 10 : Skin.style.controlRadius
         cut: Skin.style.controlCut
         fills: [SkinKit.fade(Skin.palette.accent, 0.1)]

@@ -91,7 +91,8 @@ T.AbstractButton {
             font.family: Fonts.mono
             font.pixelSize: Skin.style.size.secondary
             color: Skin.palette.secondaryLabel
-            Layout.leftMargin: 6
+            // A flexible gap of at least 6 between the path and the size, spaced on both sides.
+            Layout.leftMargin: 6 + line.spacing
         }
     }
 }

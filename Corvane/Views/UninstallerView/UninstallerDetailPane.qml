@@ -10,8 +10,6 @@ Item {
 
     required property UninstallerPagePresenter presenter
 
-    readonly property color divider: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.separator : Skin.palette.glow
-
     objectName: "uninstallerDetailPane"
     implicitHeight: column.implicitHeight
 
@@ -39,15 +37,7 @@ Item {
         }
     }
 
-    // The file stays without bound components (its inline parts alias each other's symbols,
-    // which Qt 6.4's lint then cannot resolve); these reach the pane by id.
-    // qmllint disable unqualified
-    component Divider: Rectangle {
-        implicitHeight: 1
-        implicitWidth: 1
-        color: pane.divider
-    }
-    // qmllint enable unqualified
+    component Divider: SkinDivider {}
 
     ColumnLayout {
         id: column
@@ -221,7 +211,7 @@ Item {
                     textFormat: TextEdit.PlainText
                     readOnly: true
                     selectByMouse: true
-                    font.family: Fonts.mono
+                    font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
                     wrapMode: TextEdit.WrapAnywhere
@@ -317,7 +307,6 @@ Item {
                     // qmllint disable unqualified
                     delegate: UninstallerLeftoverRow {
                         enabled: pane.presenter.leftoversEnabled
-                        divider: pane.divider
                         Layout.fillWidth: true
                         onToggled: id => pane.presenter.toggleLeftover(id)
                     }

@@ -159,9 +159,7 @@ ConsoleSheetChrome {
             }
         }
 
-        Rectangle {
-            implicitHeight: 1
-            color: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.separator : Skin.palette.glow
+        SkinDivider {
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20

@@ -13,7 +13,6 @@ ColumnLayout {
     required property string path
     required property string sizeText
     required property bool selected
-    property color divider
 
     signal toggled(string id)
 
@@ -60,14 +59,18 @@ ColumnLayout {
                     font.weight: Font.Medium
                     color: toggle.activeFocus ? Skin.palette.accent : Skin.palette.label
                 }
+                // At most two lines, shortened in the middle.
                 Text {
-                    text: row.path
+                    objectName: "uninstallerLeftoverRow.path"
+                    text: SkinKit.middleElided(row.path, font, width, 2)
                     textFormat: Text.PlainText
-                    font.family: Fonts.mono
+                    font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.secondary
                     color: Skin.palette.secondaryLabel
-                    elide: Text.ElideMiddle
+                    wrapMode: Text.WrapAnywhere
                     maximumLineCount: 2
+                    // The width comes from the row, never from the shortened text.
+                    Layout.preferredWidth: 0
                     Layout.fillWidth: true
                 }
             }
@@ -88,9 +91,7 @@ ColumnLayout {
             control: toggle
         }
     }
-    Rectangle {
-        implicitHeight: 1
-        color: row.divider
+    SkinDivider {
         Layout.fillWidth: true
     }
 }

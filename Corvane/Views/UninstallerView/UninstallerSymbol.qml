@@ -2,7 +2,7 @@ import QtQuick
 import Corvane
 
 // A 40-point tile with one symbol in the accent colour on a faint accent fill: a rounded
-// rectangle of radius 10 under classic, the skin's control shape elsewhere.
+// rectangle of radius 10 with continuous corners under classic, the skin's control shape elsewhere.
 Item {
     id: tile
 
@@ -14,7 +14,7 @@ Item {
 
     SkinSurface {
         anchors.fill: parent
-        shape: Skin.style.controlDesign === SkinStyle.DesktopDesign ? SkinSurface.RoundedRect : Skin.style.controlShape
+        shape: Skin.style.controlDesign === SkinStyle.DesktopDesign ? SkinSurface.ContinuousRect : Skin.style.controlShape
         radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 10 : Skin.style.controlRadius
         cut: Skin.style.controlCut
         fills: [SkinKit.fade(Skin.palette.accent, 0.08)]

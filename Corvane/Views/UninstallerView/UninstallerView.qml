@@ -84,7 +84,7 @@ SkinFixedPage {
             spacing: 12
             Layout.fillWidth: true
 
-            SkinSegmentedControl {
+            UninstallerModeSwitch {
                 objectName: "uninstallerView.mode"
                 label: Texts.t("卸载器")
                 options: ["apps", "commandLine"]
@@ -92,7 +92,6 @@ SkinFixedPage {
                 titleFor: option => option === "apps" ? Texts.t("应用") : Texts.t("命令行工具")
                 symbolFor: option => option === "apps" ? "square.grid.2x2" : "terminal"
                 onActivated: option => presenter.mode = option
-                Layout.preferredWidth: 240
             }
             Item {
                 Layout.fillWidth: true
@@ -144,7 +143,7 @@ SkinFixedPage {
                     width: parent.width
                     text: presenter.flatpakNoticeText
                     textFormat: Text.PlainText
-                    font.family: Fonts.sans
+                    font.family: Skin.style.fonts.page
                     font.pixelSize: Skin.style.size.running
                     color: Skin.palette.orange
                     wrapMode: Text.Wrap
@@ -163,14 +162,19 @@ SkinFixedPage {
             }
         }
 
-        Rectangle {
+        Item {
+            id: statusCard
             objectName: "uninstallerView.status"
             readonly property color tone: presenter.statusIsError ? Skin.palette.red : Skin.palette.green
             visible: presenter.showsStatus
-            radius: 8
-            color: SkinKit.fade(tone, 0.1)
             implicitHeight: status.implicitHeight + 20
             Layout.fillWidth: true
+            SkinSurface {
+                anchors.fill: parent
+                shape: SkinSurface.ContinuousRect
+                radius: 8
+                fills: [SkinKit.fade(statusCard.tone, 0.1)]
+            }
             Text {
                 id: status
                 x: 10
@@ -180,7 +184,7 @@ SkinFixedPage {
                 textFormat: Text.PlainText
                 font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.running
-                color: parent.tone
+                color: statusCard.tone
                 wrapMode: Text.Wrap
             }
         }
