@@ -4,6 +4,8 @@
 #include "Foundation/UniqueFd.h"
 #include "Platform/NativePath.h"
 
+#include <QMutex>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +21,15 @@ bool isOctal(char c)
 
 // The table of a process with very many mounts stays far below this.
 constexpr qsizetype maximumTableBytes = 64 * 1024 * 1024;
+
+QMutex tableLock;
+QByteArray tablePath = QByteArrayLiteral("/proc/self/mountinfo");
+
+QByteArray currentTablePath()
+{
+    QMutexLocker locker(&tableLock);
+    return tablePath;
+}
 
 } // namespace
 
@@ -53,11 +64,11 @@ QStringList parse(const QByteArray &mountinfo)
     return out;
 }
 
-QStringList current()
+std::optional<QStringList> current()
 {
-    UniqueFd fd(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(currentTablePath().constData(), O_RDONLY | O_CLOEXEC));
     if (!fd.isValid())
-        return {};
+        return std::nullopt;
     QByteArray content;
     char buffer[16384];
     for (;;) {
@@ -65,14 +76,30 @@ QStringList current()
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return {};
+            return std::nullopt;
         if (n == 0)
             break;
         content.append(buffer, n);
         if (content.size() > maximumTableBytes)
-            return {};
+            return std::nullopt;
     }
-    return parse(content);
+    QStringList points = parse(content);
+    if (!points.contains(QStringLiteral("/")))
+        return std::nullopt;
+    return points;
+}
+
+ScopedTable::ScopedTable(const QString &path)
+{
+    QMutexLocker locker(&tableLock);
+    m_previous = tablePath;
+    tablePath = NativePath::encode(path);
+}
+
+ScopedTable::~ScopedTable()
+{
+    QMutexLocker locker(&tableLock);
+    tablePath = m_previous;
 }
 
 bool containsMountPoint(const QStringList &mountPoints, const QString &path)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The mount table of this process (/proc/self/mountinfo), for keeping cleans away from
 // mounted file systems.
 namespace MountPoints {
@@ -17,8 +19,23 @@ QString unescape(QByteArrayView field);
 // passed over.
 QStringList parse(const QByteArray &mountinfo);
 
-// The mount points of this process now; empty when the table cannot be read.
-QStringList current();
+// The mount points of this process now; nothing when the table cannot be read or lists no
+// mount at "/" (a table read wrong: every process has one), so that no caller takes it for
+// a table without mounts.
+std::optional<QStringList> current();
+
+// The table read in place of /proc/self/mountinfo while it lives (tests).
+class ScopedTable
+{
+public:
+    explicit ScopedTable(const QString &path);
+    ~ScopedTable();
+    ScopedTable(const ScopedTable &) = delete;
+    ScopedTable &operator=(const ScopedTable &) = delete;
+
+private:
+    QByteArray m_previous;
+};
 
 // Whether something is mounted at `path` or anywhere below it (paths compared lexically,
 // after standardisation).

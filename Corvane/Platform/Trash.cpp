@@ -3,6 +3,7 @@
 #include "Platform/AppSupport.h"
 #include "Platform/FileIO.h"
 #include "Platform/HomeFolder.h"
+#include "Platform/MountPoints.h"
 #include "Platform/NoFollowPath.h"
 #include "Platform/Paths.h"
 #include "Platform/TrashDirectorySizes.h"
@@ -35,6 +36,7 @@ constexpr int numberedAttempts = 50;
 constexpr int randomAttempts = 50;
 constexpr qint64 maximumInfoFileSize = 64 * 1024;
 const QString noTrashFormat = QStringLiteral("“%@”所在的卷没有可用的废纸篓。");
+const QString noMountTableFormat = QStringLiteral("无法读取挂载表，不能确定“%@”该移入哪个废纸篓，未移动。");
 const char systemFileSystemRefusal[] = "the item lies on the system's file system and the home on another; no Trash is "
                                        "made at the system's top, nothing moved";
 
@@ -287,6 +289,67 @@ PlatformError noTrashError(const QString &path, PlatformError cause)
     return error.wrapping(std::move(cause));
 }
 
+// Without the mount table no move can tell whether its rename stays on one mount.
+PlatformError noMountTableError(const QString &path)
+{
+    PlatformError error(QString::fromLatin1(ErrorDomain::cocoa), CocoaError::featureUnsupported,
+                        formatText(localizedText(noMountTableFormat),
+                                   {NativePath::display(Paths::lastComponent(path))}));
+    error.filePath = path;
+    return error.withDebugDescription(
+        QStringLiteral("the mount table cannot be read or lists no mount at \"/\"; nothing moved"));
+}
+
+bool causedBy(const PlatformError &error, int errorNumber)
+{
+    for (const PlatformError *record = &error; record; record = record->underlying.get()) {
+        if (record->domain == QLatin1String(ErrorDomain::posix) && record->code == errorNumber)
+            return true;
+    }
+    return false;
+}
+
+// What openPrivateFolder(parentFd, name) would answer, read from statuses only: 0 where the
+// entry is a real folder of this user's that it may read, enter and write, or is missing and
+// may be made; else the error. `exists` tells which.
+int privateFolderAhead(int parentFd, const char *name, bool &exists)
+{
+    exists = false;
+    struct stat st
+    { };
+    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return errno;
+        return ::faccessat(parentFd, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+    }
+    exists = true;
+    if (S_ISLNK(st.st_mode))
+        return ELOOP;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    if (!TrashRules::isOwnRealFolder(st, ::geteuid()))
+        return EPERM;
+    return ::faccessat(parentFd, name, R_OK | W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The same for a trash folder and its "files" and "info".
+int privateTrashAhead(int parentFd, const char *name)
+{
+    bool exists = false;
+    if (int error = privateFolderAhead(parentFd, name, exists))
+        return error;
+    if (!exists)
+        return 0; // made 0700: its folders can be made in it
+    UniqueFd trash(::openat(parentFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!trash.isValid())
+        return errno;
+    for (const char *child : {"files", "info"}) {
+        if (int error = privateFolderAhead(trash.get(), child, exists))
+            return error;
+    }
+    return 0;
+}
+
 QString unescapeMountField(const QByteArray &field)
 {
     QByteArray out;
@@ -331,21 +394,26 @@ Expected<QString, PlatformError> Trash::moveToTrash(const QString &path, const T
     if (::lstat(encoded(source).constData(), &item) != 0)
         return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::move, source)};
 
+    // Everything the ask-ahead checks comes first, before anything is made.
+    const auto destination = destinationFor(source, item);
+    if (!destination)
+        return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::move, source)};
+    if (!*destination)
+        return Unexpected{destination->error()};
+
     if (auto error = AppSupport::makePath(m_homeTrash, 0700))
         return Unexpected{*error};
 
-    const auto rule = ruleFor(source);
-    if (!rule)
-        return Unexpected{PlatformError::fromErrno(errno, PlatformError::FileOperation::move, source)};
-    if (!*rule)
-        return Unexpected{rule->error()};
-    const TrashRules::TrashFolder &chosen = rule->value();
-    if (chosen.topDirectory) {
-        const QString top = NativePath::decode(chosen.base.c_str());
+    const QString &top = destination->value();
+    if (!top.isEmpty()) {
         const auto trash = topDirectoryTrash(top);
         if (!trash)
             return Unexpected{noTrashError(source, trash.error())};
-        return moveIntoTrashFolder(source, *trash, top, guard);
+        auto moved = moveIntoTrashFolder(source, *trash, top, guard);
+        // A rename the checks did not foresee across file systems or mounts: no Trash there.
+        if (!moved && causedBy(moved.error(), EXDEV))
+            return Unexpected{noTrashError(source, PlatformError::posix(EXDEV))};
+        return moved;
     }
 
     UniqueFd home(::open(encoded(m_homeTrash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -405,28 +473,55 @@ std::optional<PlatformError> Trash::noTrashFor(const QString &path) const
     { };
     if (source == QLatin1String("/") || ::lstat(encoded(source).constData(), &item) != 0)
         return std::nullopt;
+    const auto destination = destinationFor(source, item);
+    if (!destination || *destination)
+        return std::nullopt;
+    return destination->error();
+}
+
+std::optional<Expected<QString, PlatformError>> Trash::destinationFor(const QString &source,
+                                                                      const struct stat &item) const
+{
     const auto rule = ruleFor(source);
     if (!rule)
         return std::nullopt;
     if (!*rule)
-        return rule->error();
-    if (rule->value().topDirectory)
-        return std::nullopt;
-    // The home Trash takes only what lies on its own file system and mount (see moveToTrash: a
-    // link there to another file system, a rename across mounts); one still to be made is made
-    // in the folder above it.
-    const QString trash = existingAncestor(m_homeTrash);
-    struct stat home
+        return Unexpected{rule->error()};
+    // Which mount each side lies on decides whether the rename can happen at all.
+    const std::optional<QStringList> mounts = MountPoints::current();
+    if (!mounts)
+        return Unexpected{noMountTableError(source)};
+
+    QString top;
+    QString trash = m_homeTrash;
+    if (rule->value().topDirectory) {
+        top = NativePath::decode(rule->value().base.c_str());
+        const auto ahead = topDirectoryTrashAhead(top);
+        if (!ahead)
+            return Unexpected{noTrashError(source, ahead.error())};
+        trash = *ahead;
+    }
+
+    // The rename goes from the item's folder into the Trash's "files" (or where that is still
+    // to be made): one file system, one device and one mount on both sides, or no Trash. The
+    // devices tell apart what one mount holds in parts (btrfs subvolumes); the table, mounts
+    // of one file system.
+    const QString itemFolder = Paths::parent(source);
+    const QString into = existingAncestor(Paths::join(trash, QStringLiteral("files")));
+    struct stat from
     { };
-    if (::stat(encoded(trash).constData(), &home) == 0 && home.st_dev != item.st_dev)
-        return noTrashError(source, PlatformError::posix(EXDEV));
-    const QStringList mounts = mountPoints();
-    const auto trashPlace = canonical(trash);
-    const auto itemPlace = canonical(Paths::parent(source));
-    if (!mounts.isEmpty() && trashPlace && itemPlace
-        && mountPointFor(*trashPlace, mounts) != mountPointFor(*itemPlace, mounts))
-        return noTrashError(source, PlatformError::posix(EXDEV));
-    return std::nullopt;
+    struct stat to
+    { };
+    const auto fromPlace = canonical(itemFolder);
+    const auto toPlace = canonical(into);
+    if (::stat(encoded(itemFolder).constData(), &from) != 0 || !fromPlace)
+        return std::nullopt;
+    if (::stat(encoded(into).constData(), &to) != 0 || !toPlace)
+        return Unexpected{noTrashError(source, PlatformError::posix(errno ? errno : ENOENT))};
+    if (to.st_dev != item.st_dev || to.st_dev != from.st_dev
+        || mountPointFor(*toPlace, *mounts) != mountPointFor(*fromPlace, *mounts))
+        return Unexpected{noTrashError(source, PlatformError::posix(EXDEV))};
+    return top;
 }
 
 Expected<QString, PlatformError> Trash::moveIntoTrashFolder(const QString &path, const QString &trashFolder,
@@ -642,14 +737,9 @@ QList<TrashEntry> Trash::list() const
     return entries;
 }
 
-QStringList Trash::mountPoints()
+std::optional<QStringList> Trash::mountPoints()
 {
-    // Far more than any real mount table.
-    constexpr qint64 maximumMountInfoBytes = 64 * 1024 * 1024;
-    const auto data = FileIO::readAll(QStringLiteral("/proc/self/mountinfo"), maximumMountInfoBytes);
-    if (!data)
-        return {};
-    return mountPointsFrom(data.value());
+    return MountPoints::current();
 }
 
 QStringList Trash::mountPointsFrom(const QByteArray &mountInfo)
@@ -716,6 +806,30 @@ Expected<QString, PlatformError> Trash::topDirectoryTrash(const QString &topDire
         return Unexpected{PlatformError::fromErrno(error, Op::write, path)};
     UniqueFd ownFd(own);
     if (int error = prepare(ownFd.get()))
+        return Unexpected{PlatformError::fromErrno(error, Op::write, path)};
+    return path;
+}
+
+Expected<QString, PlatformError> Trash::topDirectoryTrashAhead(const QString &topDirectory)
+{
+    using Op = PlatformError::FileOperation;
+    const QString top = absolute(topDirectory);
+    UniqueFd topFd(::open(encoded(top).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!topFd.isValid())
+        return Unexpected{PlatformError::fromErrno(errno, Op::write, top)};
+    const QByteArray uid = uidText().toLatin1();
+    const TrashRules::TrashFolder chosen = TrashRules::topDirectoryTrash(encoded(top).toStdString(), ::getuid());
+    if (chosen.sharedTopFolder) {
+        UniqueFd sharedFd(::openat(topFd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat shared
+        { };
+        if (sharedFd.isValid() && ::fstat(sharedFd.get(), &shared) == 0 && (shared.st_mode & S_ISVTX)
+            && privateTrashAhead(sharedFd.get(), uid.constData()) == 0)
+            return Paths::join(top, QStringLiteral(".Trash/") + QString::fromLatin1(uid));
+    }
+    const QByteArray name = ".Trash-" + uid;
+    const QString path = Paths::join(top, QString::fromLatin1(name));
+    if (int error = privateTrashAhead(topFd.get(), name.constData()))
         return Unexpected{PlatformError::fromErrno(error, Op::write, path)};
     return path;
 }

@@ -80,9 +80,11 @@ public:
     // The same, with the identity check and the hooks of `guard`.
     Expected<QString, PlatformError> moveToTrash(const QString &path, const TrashMoveGuard &guard) const;
 
-    // The no-trash error moveToTrash gives the item at `path` by the rule above, asked ahead
-    // (before a confirmation); nothing when the rule gives it a Trash, and nothing where the
-    // move would fail for another reason first (the item or its folder cannot be read). Reads
+    // The refusal moveToTrash gives the item at `path`, asked ahead (before a confirmation), by
+    // the same checks: no Trash by the rule, a top-directory Trash that cannot be had (someone
+    // else's, a link, not makeable), a rename that would cross file systems, devices or mounts,
+    // a mount table that cannot be read. Nothing when the move gets that far, and nothing where
+    // it would fail for another reason first (the item or its folder cannot be read). Reads
     // statuses only; makes nothing.
     std::optional<PlatformError> noTrashFor(const QString &path) const;
 
@@ -114,8 +116,8 @@ public:
     // The items of the home trash, by name; items without an info file are listed too.
     QList<TrashEntry> list() const;
 
-    // Mount points of this process (from /proc/self/mountinfo); empty when unreadable.
-    static QStringList mountPoints();
+    // Mount points of this process (MountPoints::current); nothing when the table cannot be read.
+    static std::optional<QStringList> mountPoints();
     // The mount points listed in the text of a mountinfo file (octal escapes decoded).
     static QStringList mountPointsFrom(const QByteArray &mountInfo);
     // The longest mount point that holds `canonicalPath`.
@@ -128,11 +130,20 @@ public:
     // files/ and info/ as needed; refuses folders that are links, not folders or someone
     // else's, files/ and info/ included.
     static Expected<QString, PlatformError> topDirectoryTrash(const QString &topDirectory);
+    // What topDirectoryTrash answers, read from statuses only (making nothing): the folder it
+    // would use, or the error it would give; each folder it would make must be one it may make.
+    static Expected<QString, PlatformError> topDirectoryTrashAhead(const QString &topDirectory);
 
 private:
     // The Trash the rule gives the item at the absolute `source`, or its no-trash error; nothing
     // where its folder cannot be resolved (errno set).
     std::optional<Expected<TrashRules::TrashFolder, PlatformError>> ruleFor(const QString &source) const;
+    // The rule and every check of the move that needs nothing made, for the item at the absolute
+    // `source` with the status `item`: the top directory of the Trash it goes to (empty: the
+    // home Trash), or the refusal the move gives; nothing where its folder cannot be read
+    // (errno set). The move and the ask-ahead both decide with it.
+    std::optional<Expected<QString, PlatformError>> destinationFor(const QString &source,
+                                                                   const struct stat &item) const;
 
     struct Location
     {

@@ -203,7 +203,9 @@ class RecoveryTrashes
 {
 public:
     RecoveryTrashes(QString homeTrashFolder, CleanJournal::Work *work)
-        : m_homeTrashFolder(std::move(homeTrashFolder)), m_work(work), m_mounts(Trash::mountPoints())
+        : m_homeTrashFolder(std::move(homeTrashFolder)),
+          m_work(work),
+          m_mounts(Trash::mountPoints().value_or(QStringList()))
     {
         const QString home = FileStat::canonicalPath(m_homeTrashFolder).value_or(QString());
         m_homeMount = home.isEmpty() ? QString() : Trash::mountPointFor(home, m_mounts);

@@ -31,6 +31,7 @@ const char *const heldOpenText = "仍被运行中的程序打开，已跳过";
 const char *const appRunningText = "App 正在运行（%@），跳过";
 const char *const indexerRunningText = "索引程序正在运行（%@），跳过";
 const char *const mountPointText = "包含挂载点，已跳过";
+const char *const mountTableText = "无法读取挂载表，已跳过";
 
 } // namespace
 
@@ -103,7 +104,7 @@ CleanPlan CleanerEngine::makePlan(const QList<JunkItem> &items, const QSet<QStri
     }
 
     // Read once per plan: something mounted at or below an item is never moved with it.
-    const QStringList mountPoints = MountPoints::current();
+    const std::optional<QStringList> mountPoints = MountPoints::current();
     struct Planned
     {
         std::optional<QString> skipReason;
@@ -128,8 +129,8 @@ CleanPlan CleanerEngine::makePlan(const QList<JunkItem> &items, const QSet<QStri
             result.skipReason = reason;
             continue;
         }
-        if (MountPoints::containsMountPoint(mountPoints, path)) {
-            result.skipReason = tr(mountPointText);
+        if (auto problem = mountProblem(mountPoints, item)) {
+            result.skipReason = problem;
             continue;
         }
         const auto snapshot = CleanFileSnapshot::capture(item.url, *m_fileManager);
@@ -174,14 +175,14 @@ std::optional<QString> CleanerEngine::duplicateProblem(const JunkItem &item, con
     return DuplicateCleaner::changedSinceScan(item);
 }
 
-bool CleanerEngine::containsMountPoint(const QStringList &mountPoints, const JunkItem &item)
+std::optional<QString> CleanerEngine::mountProblem(const std::optional<QStringList> &mountPoints, const JunkItem &item)
 {
-    return MountPoints::containsMountPoint(mountPoints, item.url);
-}
-
-QString CleanerEngine::mountPointReason()
-{
-    return tr(mountPointText);
+    // Without the table nothing tells a mount below the item from a folder.
+    if (!mountPoints)
+        return tr(mountTableText);
+    if (MountPoints::containsMountPoint(*mountPoints, item.url))
+        return tr(mountPointText);
+    return std::nullopt;
 }
 
 std::optional<QString> CleanerEngine::preflight(const JunkItem &item, const QSet<QString> &running,

@@ -131,7 +131,7 @@ CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal &journ
     CleanOperation operation;
     qint64 bytes = 0;
     bool historyBroken = journal.writeError().has_value();
-    const QStringList mountPoints = MountPoints::current();
+    const std::optional<QStringList> mountPoints = MountPoints::current();
     QSet<QString> moving;
     for (const JunkItem &item : plan.allowed)
         moving.insert(Paths::standardize(item.url));
@@ -154,8 +154,8 @@ CleanOperation CleanerEngine::execute(const CleanPlan &plan, CleanJournal &journ
             fail(*reason);
             continue;
         }
-        if (containsMountPoint(mountPoints, item)) {
-            fail(mountPointReason());
+        if (auto problem = mountProblem(mountPoints, item)) {
+            fail(*problem);
             continue;
         }
         if (auto reason = duplicateProblem(item, moving)) {

@@ -90,9 +90,9 @@ public:
     // not among `moving` (the standardised paths of the items moved in the same clean; the
     // copy's own is ignored), and neither may have changed since the search.
     static std::optional<QString> duplicateProblem(const JunkItem &item, const QSet<QString> &moving);
-    // Whether something is mounted at the item or below it.
-    static bool containsMountPoint(const QStringList &mountPoints, const JunkItem &item);
-    static QString mountPointReason();
+    // Why `item` may not move by the mount table (nothing: it may): the table unread, or
+    // something mounted at or below it.
+    static std::optional<QString> mountProblem(const std::optional<QStringList> &mountPoints, const JunkItem &item);
 
     // --- Execution and restore (blocking; run them off the main thread, e.g. with
     // Background::runOnPool at user-initiated priority; copies of the engine may be used there)

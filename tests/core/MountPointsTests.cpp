@@ -1,13 +1,17 @@
 #include "Platform/FolderSizePool.h"
 #include "Platform/MountPoints.h"
+#include "Platform/Paths.h"
+#include "Platform/Trash.h"
 
 #include "Services/CleanerEngine.h"
 #include "Services/FileSize.h"
 #include "support/CleanerFixtures.h"
 #include "support/MountNamespace.h"
+#include "support/PlatformFixtures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +54,7 @@ TEST(MountPoints, ParseTakesTheFifthFieldOfEachLine)
                              "\n";
     EXPECT_EQ(MountPoints::parse(table), QStringList({QStringLiteral("/"), QStringLiteral("/mnt/parent"),
                                                       QStringLiteral("/home/ada/.cache/my mount")}));
-    EXPECT_TRUE(MountPoints::current().contains(QStringLiteral("/")));
+    EXPECT_TRUE(MountPoints::current().value_or(QStringList()).contains(QStringLiteral("/")));
 }
 
 TEST(MountPoints, ContainsMountPointAtOrBelowOnly)
@@ -147,4 +151,70 @@ TEST(MountPoints, CleansNeverTakeAMountPointAlong)
     if (failures < 0)
         GTEST_SKIP() << "needs root and a mount namespace of its own";
     EXPECT_EQ(failures, 0);
+}
+
+// A table that cannot be read, reads empty or lists no "/" (every process has a mount there)
+// is no table: nothing is read from it, and neither a clean nor a move to the Trash goes on as
+// if nothing were mounted; each refuses in words and moves nothing. A table read right is used.
+TEST(MountPoints, WithoutATableNothingMoves)
+{
+    CleanerFixtureHome home;
+    CleanerFakeActivity activity;
+    QTemporaryDir tables;
+    const QString good = tables.filePath("good");
+    const QString empty = tables.filePath("empty");
+    const QString rootless = tables.filePath("rootless");
+    ASSERT_TRUE(platformWriteFile(good, "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                        "23 22 0:51 / /mnt/usb rw - vfat /dev/sdb1 rw\n"));
+    ASSERT_TRUE(platformWriteFile(empty, ""));
+    ASSERT_TRUE(platformWriteFile(rootless, "23 22 0:51 / /mnt/usb rw - vfat /dev/sdb1 rw\n"
+                                            "24 22 0:52 / /home rw - ext4 /dev/sdc1 rw\n"));
+    struct Case
+    {
+        const char *name;
+        QString table;
+        std::optional<QStringList> read;
+    };
+    const Case cases[] = {
+        {"missing", tables.filePath("missing"), std::nullopt},
+        {"a folder", tables.path(), std::nullopt},
+        {"empty", empty, std::nullopt},
+        {"without \"/\"", rootless, std::nullopt},
+        {"read right", good, QStringList{QStringLiteral("/"), QStringLiteral("/mnt/usb")}},
+    };
+    const QString tableText = cleanerText("无法读取挂载表，已跳过");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString relative = QStringLiteral("Library/Caches/app-%1").arg(&c - cases);
+        const QString cached = home.writeFile(relative + "/own.bin", QByteArray(4096, 'c'));
+        const QString document = home.writeFile(QStringLiteral("Documents/doc-%1.txt").arg(&c - cases), "kept");
+        const JunkItem cache = home.item(relative, QStringLiteral("cache.fixture"), 4096, ItemKind::directory);
+        const CleanerEngine engine = home.engine(activity);
+        const CleanPlan before = engine.makePlan({cache}, {}); // with the process's own table
+        ASSERT_EQ(before.allowed.size(), 1);
+
+        MountPoints::ScopedTable table(c.table);
+        EXPECT_EQ(MountPoints::current(), c.read);
+        const CleanPlan plan = engine.makePlan({cache}, {});
+        const CleanOperation operation = engine.execute(before, ScratchJournal());
+        ASSERT_EQ(operation.records.size(), 1);
+        const auto moved = Trash(home.trashFolder()).moveToTrash(document);
+        if (c.read) {
+            EXPECT_EQ(plan.allowed.size(), 1);
+            EXPECT_EQ(operation.records.first().state, CleanRecord::State::trashed);
+            EXPECT_TRUE(moved.hasValue());
+            continue;
+        }
+        ASSERT_EQ(plan.skipped.size(), 1);
+        EXPECT_EQ(plan.skipped.first().reason, tableText);
+        EXPECT_EQ(operation.records.first().state, CleanRecord::State::failed);
+        EXPECT_EQ(operation.records.first().failureReason, tableText);
+        ASSERT_FALSE(moved.hasValue());
+        EXPECT_EQ(moved.error().localizedDescription,
+                  QStringLiteral("无法读取挂载表，不能确定“%1”该移入哪个废纸篓，未移动。")
+                      .arg(Paths::lastComponent(document)));
+        EXPECT_TRUE(QFile::exists(cached));
+        EXPECT_TRUE(QFile::exists(document));
+        EXPECT_TRUE(home.trashFiles().isEmpty());
+    }
 }

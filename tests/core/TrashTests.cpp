@@ -1,4 +1,5 @@
 #include "Platform/HomeFolder.h"
+#include "Platform/MountPoints.h"
 #include "Platform/Trash.h"
 #include "support/MountNamespace.h"
 #include "support/PlatformFixtures.h"
@@ -21,6 +22,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
+#include <optional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -486,7 +489,7 @@ TEST(TrashTopDirectory, MountPointIsTheLongestHolder)
     };
     for (const auto &c : cases)
         EXPECT_EQ(Trash::mountPointFor(QString::fromUtf8(c.path), mounts), QString::fromUtf8(c.top)) << c.path;
-    EXPECT_TRUE(Trash::mountPoints().contains(QStringLiteral("/")));
+    EXPECT_TRUE(Trash::mountPoints().value_or(QStringList()).contains(QStringLiteral("/")));
     EXPECT_EQ(Trash::mountPointsFrom("22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
                                      "40 22 8:17 / /media/USB\\040Disk\\134x rw - vfat /dev/sdb1 rw\n"
                                      "41 22 0:5 / /mnt/caf\xc3\xa9 rw - tmpfs tmpfs rw\n"
@@ -729,9 +732,16 @@ bool present(const char *path)
 // home's file system or mount, an item either lands in the Trash the shared rule names or is
 // refused with the no-trash text; no Trash is ever made at the top of "/" (an earlier version
 // made "/.Trash-0" in each of these layouts), and a home item never goes to a top-directory
-// Trash, whatever links lie below the home. Run as root, as the layouts need mounts.
+// Trash, whatever links lie below the home. The ask-ahead (a confirmation's) answers what the
+// move then does, in the move's words, also where a top-directory Trash cannot be had (someone
+// else's ".Trash-UID" on a volume anyone may write, a top where none can be made), where the
+// rename would cross devices or mounts the rule does not see (a mount at ".Trash-UID", a bind
+// mount below the top, devices that differ under one listed mount as btrfs subvolumes do),
+// and where the mount table cannot be read or lists no "/"; a refused move makes nothing. Run
+// as root, as the layouts need mounts; the permission layouts move as an ordinary user.
 TEST(TrashLayouts, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
 {
+    constexpr uid_t user = 1001;
     struct Move
     {
         const char *item;
@@ -745,7 +755,11 @@ TEST(TrashLayouts, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
         const char *accountHome; // the user database's
         const char *homeVariable;
         Move moves[2];
-        const char *untouched; // a folder the refused move must leave empty, if any
+        const char *untouched;        // a folder the refused move must leave empty, if any
+        uid_t mover = 0;              // who moves; the items and their folders are theirs
+        const char *table = nullptr;  // the mount table read instead of the process's, if any
+        bool tableRefusal = false;    // refused for the table, in its words
+        const char *absent = nullptr; // what a refused move must not make, if anything
     };
     const auto folders = [](const std::string &root, std::initializer_list<const char *> paths) {
         for (const char *path : paths) {
@@ -756,9 +770,20 @@ TEST(TrashLayouts, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
         }
         return true;
     };
-    const auto mountTmpfs = [](const std::string &path) {
-        return ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=4m") == 0;
+    const auto mountTmpfs = [](const std::string &path, const char *options = "size=4m") {
+        return ::mount("tmpfs", path.c_str(), "tmpfs", 0, options) == 0;
     };
+    const auto owned = [](const std::string &path, uid_t uid, mode_t mode = 0755) {
+        return ::chown(path.c_str(), uid, uid) == 0 && ::chmod(path.c_str(), mode) == 0;
+    };
+    const auto written = [](const std::string &path, const char *content) {
+        return platformWriteFile(QFile::decodeName(QByteArray::fromStdString(path)), content);
+    };
+    // What the table would say if the mounts at the Trash were subvolumes of the file system
+    // above them: one mount, devices that differ.
+    const char *subvolumeTable = "22 1 0:50 / / rw - tmpfs tmpfs rw\n"
+                                 "23 22 0:51 / /vol rw - tmpfs tmpfs rw\n"
+                                 "24 22 0:52 / /home rw - tmpfs tmpfs rw\n";
     const Layout layouts[] = {
         {"root with another user's home, on a file system of its own, as $HOME",
          [&](const std::string &root) {
@@ -801,30 +826,132 @@ TEST(TrashLayouts, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
          {{"/srv/notes.txt", nullptr, false},
           {"/users/ada/report.txt", "/users/ada/.local/share/Trash/files/report.txt", false}},
          "/users/ada/.local/share/Trash/info"},
+        {"a volume anyone may write, whose .Trash-UID another user made first",
+         [&](const std::string &root) {
+             return folders(root, {"/home/ada", "/vol"}) && owned(root + "/home/ada", user)
+                    && mountTmpfs(root + "/vol", "size=4m,mode=1777") && folders(root, {"/vol/.Trash-1001"});
+         },
+         "/home/ada",
+         "/home/ada",
+         {{"/vol/Stuck", nullptr, false},
+          {"/home/ada/report.txt", "/home/ada/.local/share/Trash/files/report.txt", false}},
+         "/vol/.Trash-1001",
+         user},
+        {"a volume where no .Trash-UID can be made",
+         [&](const std::string &root) {
+             return folders(root, {"/home/ada", "/vol"}) && owned(root + "/home/ada", user)
+                    && mountTmpfs(root + "/vol", "size=4m,mode=0755") && folders(root, {"/vol/data"})
+                    && owned(root + "/vol/data", user);
+         },
+         "/home/ada",
+         "/home/ada",
+         {{"/vol/data/Stuck", nullptr, false},
+          {"/home/ada/report.txt", "/home/ada/.local/share/Trash/files/report.txt", false}},
+         nullptr,
+         user},
+        {"the top's .Trash-UID a mount of another file system",
+         [&](const std::string &root) {
+             return folders(root, {"/vol"}) && mountTmpfs(root + "/vol") && folders(root, {"/vol/.Trash-0"})
+                    && mountTmpfs(root + "/vol/.Trash-0", "size=4m,mode=0700");
+         },
+         "/root",
+         "/root",
+         {{"/vol/notes.txt", nullptr, false}, {"/root/report.txt", "/root/.local/share/Trash/files/report.txt", false}},
+         "/vol/.Trash-0"},
+        {"a bind mount below the top",
+         [&](const std::string &root) {
+             return folders(root, {"/vol"}) && mountTmpfs(root + "/vol") && folders(root, {"/vol/store", "/vol/shared"})
+                    && ::mount((root + "/vol/store").c_str(), (root + "/vol/shared").c_str(), nullptr, MS_BIND, nullptr)
+                           == 0;
+         },
+         "/root",
+         "/root",
+         {{"/vol/shared/notes.txt", nullptr, false}, {"/vol/report.txt", "/vol/.Trash-0/files/report.txt", false}},
+         nullptr,
+         0,
+         nullptr,
+         false,
+         "/vol/.Trash-0"},
+        {"devices that differ under one listed mount, as subvolumes",
+         [&](const std::string &root) {
+             return folders(root, {"/vol", "/home"}) && mountTmpfs(root + "/vol") && mountTmpfs(root + "/home")
+                    && folders(root, {"/vol/.Trash-0", "/home/ada/Projects"})
+                    && mountTmpfs(root + "/vol/.Trash-0", "size=4m,mode=0700")
+                    && mountTmpfs(root + "/home/ada/Projects") && written(root + "/table", subvolumeTable);
+         },
+         "/home/ada",
+         "/home/ada",
+         {{"/vol/notes.txt", nullptr, false},
+          {"/home/ada/Projects/report.txt", "/home/ada/Projects/.Trash-0/files/report.txt", false}},
+         "/vol/.Trash-0",
+         0,
+         "/table"},
+        {"a mount table that cannot be read",
+         [&](const std::string &root) {
+             return folders(root, {"/root", "/vol"}) && mountTmpfs(root + "/vol");
+         },
+         "/root",
+         "/root",
+         {{"/root/notes.txt", nullptr, false}, {"/vol/report.txt", nullptr, false}},
+         nullptr,
+         0,
+         "/no-table",
+         true,
+         "/vol/.Trash-0"},
+        {"a mount table without \"/\"",
+         [&](const std::string &root) {
+             return folders(root, {"/root", "/vol"}) && mountTmpfs(root + "/vol")
+                    && written(root + "/table", "23 22 0:51 / /vol rw - tmpfs tmpfs rw\n");
+         },
+         "/root",
+         "/root",
+         {{"/root/notes.txt", nullptr, false}, {"/vol/report.txt", nullptr, false}},
+         nullptr,
+         0,
+         "/table",
+         true,
+         "/root/.local/share/Trash/files"},
     };
     for (const Layout &layout : layouts) {
         SCOPED_TRACE(layout.name);
         const int failed = inFixtureRoot(
             [&](const std::string &root) {
                 int arranged = check(layout.arrange(root), "arranged");
-                for (const Move &move : layout.moves)
-                    arranged +=
-                        check(platformWriteFile(QFile::decodeName(QByteArray::fromStdString(root + move.item)), "kept"),
-                              move.item);
+                for (const Move &move : layout.moves) {
+                    arranged += check(written(root + move.item, "kept"), move.item);
+                    if (layout.mover != 0)
+                        arranged += check(::chown((root + move.item).c_str(), layout.mover, layout.mover) == 0,
+                                          std::string(move.item) + ": the mover's");
+                }
                 return arranged;
             },
             [&] {
                 HomeFolder::ScopedOverride account(QString::fromUtf8(layout.accountHome));
                 ::setenv("HOME", layout.homeVariable, 1);
                 ::unsetenv("XDG_DATA_HOME");
+                if (layout.mover != 0
+                    && (::setgroups(0, nullptr) != 0 || ::setresgid(layout.mover, layout.mover, layout.mover) != 0
+                        || ::setresuid(layout.mover, layout.mover, layout.mover) != 0))
+                    return check(false, "moving as the user");
+                std::optional<MountPoints::ScopedTable> table;
+                if (layout.table)
+                    table.emplace(QString::fromUtf8(layout.table));
+                const std::string topTrash = "/.Trash-" + std::to_string(::getuid());
                 int failed = 0;
                 for (const Move &move : layout.moves) {
                     const std::string item = move.item;
                     // Asked ahead (a confirmation does), the rule gives the answer the move gets.
                     const auto foreseen = Trash().noTrashFor(QString::fromUtf8(move.item));
                     const auto moved = Trash().moveToTrash(QString::fromUtf8(move.item));
-                    failed += check(!present("/.Trash-0") && !present("/.Trash"), item + ": nothing at the top of /");
-                    failed += check(foreseen.has_value() == !moved.hasValue(), item + ": foreseen as it went");
+                    failed +=
+                        check(!present(topTrash.c_str()) && !present("/.Trash"), item + ": nothing at the top of /");
+                    failed += check(foreseen.has_value() == !moved.hasValue(),
+                                    item + ": foreseen as it went, not "
+                                        + (foreseen ? foreseen->localizedDescription.toStdString()
+                                                    : std::string("without a refusal"))
+                                        + " before "
+                                        + (moved ? moved.value().toStdString()
+                                                 : moved.error().localizedDescription.toStdString()));
                     if (foreseen && !moved)
                         failed += check(foreseen->localizedDescription == moved.error().localizedDescription
                                             && foreseen->debugDescription == moved.error().debugDescription,
@@ -842,10 +969,12 @@ TEST(TrashLayouts, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
                     if (moved)
                         continue;
                     const QString name = QString::fromUtf8(move.item).section(QLatin1Char('/'), -1);
+                    const QString words = layout.tableRefusal
+                                              ? QStringLiteral("无法读取挂载表，不能确定“%1”该移入哪个废纸篓，未移动。")
+                                              : QStringLiteral("“%1”所在的卷没有可用的废纸篓。");
                     failed +=
-                        check(moved.error().localizedDescription
-                                  == QStringLiteral("“%1”所在的卷没有可用的废纸篓。").arg(name),
-                              item + ": the no-trash text, not " + moved.error().localizedDescription.toStdString());
+                        check(moved.error().localizedDescription == words.arg(name),
+                              item + ": the refusal's text, not " + moved.error().localizedDescription.toStdString());
                     failed += check(moved.error().debugDescription.value_or(QString()).contains(
                                         QStringLiteral("no Trash is made at the system's top"))
                                         == move.systemFileSystem,
@@ -853,6 +982,8 @@ TEST(TrashLayouts, NoTrashIsMadeAtTheTopOfTheSystemsFileSystem)
                     if (layout.untouched)
                         failed += check(QDir(QString::fromUtf8(layout.untouched)).isEmpty(),
                                         item + ": nothing made in " + layout.untouched);
+                    if (layout.absent)
+                        failed += check(!present(layout.absent), item + ": " + layout.absent + " not made");
                 }
                 return failed;
             });

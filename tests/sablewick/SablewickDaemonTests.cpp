@@ -529,14 +529,19 @@ TEST_F(SablewickProcessTest, AnInterruptedDeletionIsFinishedOnTheNextCall)
     { };
     struct stat seen
     { };
+    struct stat taken
+    { };
     ASSERT_EQ(::stat(files.c_str(), &trashFiles), 0);
     ASSERT_EQ(::lstat(leftover.c_str(), &seen), 0);
+    ASSERT_EQ(::lstat((files + "/" + reused).c_str(), &taken), 0);
     const int recordFd = ::open(records.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(recordFd, 0);
     ASSERT_TRUE(writeStagingRecord(recordFd, staged,
                                    {::getuid(), trashFiles.st_dev, trashFiles.st_ino, seen.st_dev, seen.st_ino}));
+    // The foreign record's entry: one inode past the file that now holds the name, never the
+    // file's own (a freed inode may come back to it).
     ASSERT_TRUE(writeStagingRecord(recordFd, reused,
-                                   {::getuid(), trashFiles.st_dev, trashFiles.st_ino, seen.st_dev, seen.st_ino + 1}));
+                                   {::getuid(), trashFiles.st_dev, trashFiles.st_ino, taken.st_dev, taken.st_ino + 1}));
     ::close(recordFd);
 
     start();

@@ -1,4 +1,5 @@
 #include "Foundation/Localization.h"
+#include "Platform/MountPoints.h"
 #include "Platform/Paths.h"
 #include "Services/CleanFileManager.h"
 #include "Services/CleanerEngine.h"
@@ -36,6 +37,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1331,6 +1333,57 @@ TEST(UninstallerPagePresenter, TheConfirmationSaysWhatTheUninstallWouldDo)
             nextTurn();
             EXPECT_EQ(moves + privilegedMoves, 0) << "nothing moves";
         }
+    }
+}
+
+// The page asks the Trash's own rule, the one the move keeps: where the move would refuse (here
+// for a mount table that cannot be read), the confirmation says so and offers nothing, and
+// confirming anyway moves nothing and adds nothing to the history; where the move goes ahead,
+// the confirmation offers it and the move lands in the history.
+TEST(UninstallerPagePresenter, TheConfirmationAsksTheMovesOwnRule)
+{
+    struct Case
+    {
+        const char *name;
+        bool tableRead;
+    };
+    for (const Case &c : {Case{"the mount table unread", false}, Case{"the mount table read", true}}) {
+        SCOPED_TRACE(c.name);
+        UninstallerRig rig;
+        ASSERT_TRUE(writeBundle(rig.system + "/Tool.app", "org.tool"));
+        QTemporaryDir tables;
+        std::optional<MountPoints::ScopedTable> table;
+        if (!c.tableRead)
+            table.emplace(tables.filePath("missing"));
+        UninstallerModel &model = rig.make();
+        ASSERT_NO_FATAL_FAILURE(rig.scanAndSelect("Tool.app"));
+        UninstallerPageModels models(&model, new CLIPackageModel());
+        const auto keepModel = qScopeGuard([&] { model.setParent(nullptr); }); // the rig owns it
+        UninstallerPagePresenter presenter;
+        presenter.setModels(&models);
+        presenter.setCleanController(&rig.moves.models->clean);
+
+        presenter.requestUninstall();
+        ASSERT_TRUE(presenter.confirming());
+        EXPECT_EQ(presenter.offersConfirm(), c.tableRead);
+        QSignalSpy finished(&model, &UninstallerModel::uninstallFinished);
+        presenter.confirmUninstall();
+        if (!c.tableRead) {
+            EXPECT_EQ(presenter.confirmationTitle().toStdString(), "无法卸载这个应用");
+            EXPECT_EQ(presenter.confirmationMessage().toStdString(),
+                      "无法卸载「Tool」：无法读取挂载表，不能确定“Tool.app”该移入哪个废纸篓，未移动。");
+            EXPECT_FALSE(model.isWorking()) << "nothing starts";
+            drainPool();
+            nextTurn();
+            EXPECT_TRUE(QFile::exists(rig.system + "/Tool.app"));
+            EXPECT_TRUE(rig.recorded().isEmpty()) << "nothing reaches the history";
+            EXPECT_TRUE(rig.moves.journals().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+        EXPECT_FALSE(QFile::exists(rig.system + "/Tool.app"));
+        ASSERT_EQ(rig.recorded().size(), 1);
+        EXPECT_EQ(rig.recorded().first().records.first().state, CleanRecord::State::trashed);
     }
 }
 
