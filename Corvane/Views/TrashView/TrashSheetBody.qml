@@ -165,6 +165,8 @@ ScrollView {
                     delegate: Column {
                         id: entry
                         required property var modelData
+                        // Beside the 28-point symbol and the size, 10 points apart.
+                        readonly property real nameWidth: Math.max(0, width - 28 - 2 * 10 - entrySize.implicitWidth)
                         width: entryColumn.width
                         SkinDivider { width: parent.width }
                         RowLayout {
@@ -182,14 +184,18 @@ ScrollView {
                             ColumnLayout {
                                 id: texts
                                 Layout.fillWidth: true
+                                // Its own height, centred in the row: the name right above its result.
+                                Layout.fillHeight: false
+                                Layout.alignment: Qt.AlignVCenter
                                 spacing: 3
                                 // At most two lines, shortened in the middle.
                                 Text {
                                     objectName: "trashSheet.entryName"
-                                    // The width comes from the row, never from the shortened name.
-                                    Layout.preferredWidth: 0
-                                    Layout.fillWidth: true
-                                    text: SkinKit.middleElided(entry.modelData.name, font, width, 2)
+                                    // The room the row leaves beside the symbol and the size, never
+                                    // the shortened name's own width; the height of its lines there.
+                                    Layout.preferredWidth: entry.nameWidth
+                                    Layout.preferredHeight: contentHeight
+                                    text: SkinKit.middleElided(entry.modelData.name, font, entry.nameWidth, 2)
                                     textFormat: Text.PlainText
                                     wrapMode: Text.WrapAnywhere
                                     maximumLineCount: 2
@@ -215,6 +221,7 @@ ScrollView {
                                 }
                             }
                             Text {
+                                id: entrySize
                                 text: entry.modelData.bytesText
                                 font.family: Skin.style.fonts.page
                                 font.pixelSize: Skin.style.size.secondary
