@@ -114,10 +114,14 @@ Item {
                     color: historyButton.signalColor
                     Accessible.ignored: true
                 }
+                // Wraps rather than running out of a narrow column.
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, Math.max(0, fit.width - historyButton.leftPadding
+                                                                 - historyButton.rightPadding - 12 - 9 - 2 * 8))
                     text: historyButton.text
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     font: historyButton.font
                     color: historyButton.signalColor
                 }
