@@ -14,6 +14,8 @@ Item {
     readonly property bool steam: theme !== null && theme.style.overviewDesign === SkinStyle.BrassOverview
     readonly property real padding: steam ? 16 : 0
     readonly property alias button: historyButton
+    // What the texts beside the symbol may take before they wrap.
+    readonly property real infoRoom: Math.max(0, width - 2 * padding - 15 - 10)
 
     objectName: "overviewHistoryEntry"
     implicitHeight: fit.implicitHeight + 2 * padding
@@ -60,8 +62,10 @@ Item {
                     active: entry.steam
                     visible: active
                     sourceComponent: Text {
+                        width: Math.min(implicitWidth, entry.infoRoom)
                         text: SkinKit.localized("RESTORE / FILE HISTORY")
                         textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
                         font.family: Fonts.mono
                         font.pixelSize: Skin.style.size.small
                         color: entry.theme ? entry.theme.secondaryText : "gray"
@@ -70,8 +74,10 @@ Item {
                 // qmllint enable unqualified
                 Text {
                     objectName: "overviewHistoryEntry.title"
+                    width: Math.min(implicitWidth, entry.infoRoom)
                     text: Texts.t("删除历史与恢复")
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     font.family: entry.bodyFont
                     font.pixelSize: Skin.style.size.running
                     font.weight: Font.Medium
@@ -83,8 +89,10 @@ Item {
                     active: entry.steam
                     visible: active
                     sourceComponent: Text {
+                        width: Math.min(implicitWidth, entry.infoRoom)
                         text: Texts.t("核对清理记录，找回仍可恢复的文件。")
                         textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
                         font.family: entry.bodyFont
                         font.pixelSize: Skin.style.size.secondary
                         color: entry.theme ? entry.theme.secondaryText : "gray"
@@ -114,11 +122,18 @@ Item {
                     color: historyButton.signalColor
                     Accessible.ignored: true
                 }
-                // Wraps rather than running out of a narrow column.
+                // Wraps rather than running out of a narrow column; its one-line width is measured
+                // apart, so the wrapping does not feed back into it.
+                TextMetrics {
+                    id: titleLine
+                    font: historyButton.font
+                    text: historyButton.text
+                }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, Math.max(0, fit.width - historyButton.leftPadding
-                                                                 - historyButton.rightPadding - 12 - 9 - 2 * 8))
+                    width: Math.min(Math.ceil(titleLine.advanceWidth) + 1,
+                                    Math.max(0, fit.width - historyButton.leftPadding - historyButton.rightPadding
+                                                - 12 - 9 - 2 * 8))
                     text: historyButton.text
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
