@@ -20,6 +20,14 @@ Item {
     objectName: "overviewHistoryEntry"
     implicitHeight: fit.implicitHeight + 2 * padding
 
+    // The one-line width of the button's title, measured apart from the title so that its
+    // wrapping does not feed back into it.
+    TextMetrics {
+        id: titleLine
+        font: historyButton.font
+        text: historyButton.text
+    }
+
     // The steam plate and texts are built only under steam. Qt 6.4's Loader refuses bound
     // components, so the file stays unbound and the lint cannot follow the ids.
     // qmllint disable unqualified
@@ -122,13 +130,7 @@ Item {
                     color: historyButton.signalColor
                     Accessible.ignored: true
                 }
-                // Wraps rather than running out of a narrow column; its one-line width is measured
-                // apart, so the wrapping does not feed back into it.
-                TextMetrics {
-                    id: titleLine
-                    font: historyButton.font
-                    text: historyButton.text
-                }
+                // Wraps rather than running out of a narrow column.
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(Math.ceil(titleLine.advanceWidth) + 1,
