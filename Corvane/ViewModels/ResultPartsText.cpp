@@ -40,18 +40,19 @@ QString emptyStateName(EmptyState state)
 
 QString emptyReasonText(bool scanCancelled, bool noDuplicateRoots, bool noLargeFileRoots, bool scanAppLeftovers)
 {
+    // Shown as written, in every language.
     QStringList reasons;
     if (scanCancelled)
-        reasons << localizedText(QStringLiteral("扫描被取消，结果可能不完整"));
+        reasons << QStringLiteral("扫描被取消，结果可能不完整");
     if (noDuplicateRoots)
-        reasons << localizedText(QStringLiteral("重复文件还没配置比对目录"));
+        reasons << QStringLiteral("重复文件还没配置比对目录");
     if (noLargeFileRoots)
-        reasons << localizedText(QStringLiteral("大文件扫描没有勾选目录"));
+        reasons << QStringLiteral("大文件扫描没有勾选目录");
     if (!scanAppLeftovers)
-        reasons << localizedText(QStringLiteral("应用残留扫描已关闭"));
+        reasons << QStringLiteral("应用残留扫描已关闭");
     else if (reasons.isEmpty())
-        return localizedText(QStringLiteral("这次扫描没有命中任何规则。"));
-    return reasons.join(localizedText(QStringLiteral("；")));
+        return QStringLiteral("这次扫描没有命中任何规则。");
+    return reasons.join(QStringLiteral("；"));
 }
 
 QString selectedSizeText(qint64 bytes)
@@ -82,13 +83,13 @@ QString cleanButtonTitle(bool classic, qint64 selectedBytes)
 
 QString bannerSummary(const BannerCounts &counts)
 {
-    // Counts are plain decimals without grouping.
+    // Built as written and shown in every language; counts are plain decimals without grouping.
     if (counts.trashed > 0)
-        return formatText(localizedText(QStringLiteral("已移入废纸篓 %lld 项 · 约 %@")),
-                          {counts.trashed, bytesText(counts.bytes)});
+        return QStringLiteral("已移入废纸篓 ") + QString::number(counts.trashed) + QStringLiteral(" 项 · 约 ")
+               + bytesText(counts.bytes);
     if (counts.restored >= 1)
-        return formatText(localizedText(QStringLiteral("已恢复 %lld 项")), {counts.restored});
-    return localizedText(QStringLiteral("没有项目被清理"));
+        return QStringLiteral("已恢复 ") + QString::number(counts.restored) + QStringLiteral(" 项");
+    return QStringLiteral("没有项目被清理");
 }
 
 QString bannerFailureText(qint64 failed)
@@ -138,7 +139,8 @@ QString keptCopyText(const std::optional<QString> &relatedPath)
 
 QString menuSelectTitle(bool selected)
 {
-    return localizedText(selected ? QStringLiteral("取消选择") : QStringLiteral("选中此文件"));
+    // The item menu's titles are shown as written.
+    return selected ? QStringLiteral("取消选择") : QStringLiteral("选中此文件");
 }
 
 bool isCovered(const QList<ScanExclusion> &exclusions, const QString &path)

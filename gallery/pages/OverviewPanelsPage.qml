@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane
 
-// Overview panels (hero and plain) and the three overview button styles.
+// Overview panels (hero and plain), the three overview button styles and the history entry
+// of a narrow column.
 GalleryPageFrame {
     id: page
 
@@ -78,5 +79,25 @@ GalleryPageFrame {
         OverviewHistoryButton { theme: overviewTheme; text: "清理历史 ›" }
         OverviewHistoryButton { theme: overviewTheme; text: "清理历史 ›"; down: true }
         OverviewHistoryButton { theme: overviewTheme; text: "清理历史 ›"; enabled: false }
+    }
+
+    // The page's history entry where the column is too narrow for one line: the button goes
+    // under the text block and its title wraps.
+    GalleryCaption { text: "history entry · narrow column · narrower" }
+    RowLayout {
+        spacing: 18
+        Layout.bottomMargin: 8
+        OverviewHistoryEntry {
+            Layout.preferredWidth: 240
+            Layout.alignment: Qt.AlignTop
+            theme: overviewTheme
+            bodyFont: overviewTheme.style.fonts.page
+        }
+        OverviewHistoryEntry {
+            Layout.preferredWidth: 120
+            Layout.alignment: Qt.AlignTop
+            theme: overviewTheme
+            bodyFont: overviewTheme.style.fonts.page
+        }
     }
 }

@@ -5,7 +5,7 @@ import CorvaneTestKit
 
 // The results page's parts on their own: the inspector of a found item, the three empty
 // states, the action bar with a selection, the after-clean banner (moved, with failures,
-// undone, undo refused) and the item menu.
+// undone, undo refused), the processing card and the item menu.
 GalleryPageFrame {
     id: page
 
@@ -212,6 +212,14 @@ GalleryPageFrame {
         operation: refused.shell.cleanController.lastOperation
     }
 
+    GalleryCaption { text: "processing card" }
+    Panel {
+        Layout.preferredHeight: 220
+        ResultsProcessingCard {
+            anchors.fill: parent
+        }
+    }
+
     // A find the clean leaves alone, as wide as the list column of a 1000 and a 1440 px wide
     // window, and narrower still.
     GalleryCaption { text: "review-only rows: list of a 1000 px window · 1440 px · narrower" }
@@ -237,6 +245,7 @@ GalleryPageFrame {
                     risk: "caution"
                     sizeText: "1.2 GB"
                     reviewOnly: true
+                    pageFont: Skin.style.fonts.page
                     reviewReason: "位于受保护的位置，仅供查看，清理时不会移动。"
                 }
             }

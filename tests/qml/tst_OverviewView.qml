@@ -44,6 +44,40 @@ KeysTestCase {
         }
     }
 
+    // The page over a presenter held in a running scan, nine seconds into a long stage.
+    Component {
+        id: scanningComponent
+        Item {
+            property alias view: view
+            width: 900
+            height: 700
+
+            ShellPreview {
+                id: preview
+                content: "junk"
+            }
+            Navigator {
+                id: navigator
+            }
+            OverviewScanningSample {
+                id: scanning
+                scanController: preview.shell.scanController
+                resultsState: preview.shell.resultsState
+                settings: preview.shell.settings
+            }
+            OverviewView {
+                id: view
+                anchors.fill: parent
+                scanController: preview.shell.scanController
+                resultsState: preview.shell.resultsState
+                navigator: navigator
+                settings: preview.shell.settings
+                onboarding: null
+                presenter: scanning
+            }
+        }
+    }
+
     SignalSpy {
         id: finishedSpy
         signalName: "scanFinished"
@@ -336,5 +370,20 @@ KeysTestCase {
         compare(findChild(host.view, "overviewClosingStatusRow.status").text, host.view.presenter.statusTitle)
         switchTo("classic")
         check({ console: false, eva: false, neon: false, themed: true, steam: false, resonance: false })
+    }
+
+    // The stage status of a running scan turns the platform's small busy spinner in the page's
+    // accent beside its counts, not a symbol.
+    function test_stageStatusSpinsASpinner() {
+        const host = createTemporaryObject(scanningComponent, testCase.Window.window.contentItem)
+        verify(host !== null)
+        const stage = byName(host, "overviewScanPanel.stage")
+        verify(stage.visible)
+        const spinner = findChild(stage, "skinSpinner")
+        verify(spinner !== null, "spinner")
+        verify(spinner.running)
+        verify(spinner.contentItem.turning)
+        compare(String(spinner.color), String(host.view.theme.accent))
+        verify(spinner.width <= 12)
     }
 }

@@ -51,6 +51,14 @@ Item {
         }
     }
 
+    Component {
+        id: processingComponent
+        ResultsProcessingCard {
+            width: 600
+            height: 300
+        }
+    }
+
     SignalSpy {
         id: restored
         target: preview.shell.cleanController
@@ -117,6 +125,26 @@ Item {
             tryVerify(() => !shell.cleanController.isCleaning && shell.cleanController.hasLastOperation, 20000)
             // The page takes the outcome in with the clean's removals.
             tryVerify(() => !resultsPresenter.isCleaning && resultsPresenter.hasLastOperation)
+        }
+
+        // --- Processing card
+
+        // A clean or a restore in progress: the platform's busy spinner in the skin's accent,
+        // turning while the card shows, and no turning symbol.
+        function test_processingCardSpinsInTheAccent_data() {
+            return [{ tag: "classic", skin: "classic" }, { tag: "eva", skin: "eva" }]
+        }
+        function test_processingCardSpinsInTheAccent(data) {
+            root.Window.window.Skin.skin = data.skin
+            const card = createTemporaryObject(processingComponent, root)
+            verify(card)
+            const spinner = findChild(card, "skinSpinner")
+            verify(spinner, "spinner")
+            verify(spinner.running)
+            compare(String(spinner.color), String(card.Skin.palette.accent))
+            verify(spinner.contentItem.turning)
+            card.visible = false
+            verify(!spinner.running)
         }
 
         // --- Banner

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Corvane
 import CorvaneTestKit
@@ -237,6 +238,24 @@ Item {
             pressOn(list, Qt.Key_Home)
             compare(list.currentIndex, 0)
             tryCompare(list, "contentY", list.originY)
+        }
+
+        // The list and the category column show their scroll indicator, unscrolled, whenever
+        // their rows are taller than the column; a column that holds them all shows none.
+        function test_4d_scrollIndicatorsShowWhileTheRowsOverflow() {
+            if (shell.scanController.itemCount === 0)
+                verify(preview.scanNow())
+            const list = findChild(view, "resultsList.list")
+            const sidebar = findChild(view, "resultsSidebar.list")
+            tryVerify(() => list.count > 200 && sidebar.count > 2)
+            list.positionViewAtBeginning()
+            verify(list.ScrollBar.vertical.contentItem.visible, "list indicator")
+            verify(!sidebar.ScrollBar.vertical.contentItem.visible, "sidebar holds every entry")
+            root.height = 300
+            tryVerify(() => sidebar.contentHeight > sidebar.height)
+            verify(sidebar.ScrollBar.vertical.contentItem.visible, "sidebar indicator")
+            root.height = 700
+            tryVerify(() => !sidebar.ScrollBar.vertical.contentItem.visible)
         }
 
         function test_5_consoleSkinsAskInTheSkinnedDialog() {

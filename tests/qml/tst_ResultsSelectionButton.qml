@@ -14,6 +14,12 @@ Item {
         symbol: "checkmark.shield"
     }
 
+    SignalSpy {
+        id: clickSpy
+        target: button
+        signalName: "clicked"
+    }
+
     TestCase {
         id: testCase
         name: "ResultsSelectionButton"
@@ -43,8 +49,8 @@ Item {
             const tint = data.emphasized ? button.Skin.palette.accent : button.Skin.palette.label
             compare(String(button.tint), String(tint))
             compare(button.background.radius, data.radius)
-            fuzzyCompare(button.background.color.a, tint.a * data.fill, 0.01)
-            fuzzyCompare(button.background.border.color.a, tint.a * data.stroke, 0.01)
+            fuzzyCompare(button.background.fills[0].a, tint.a * data.fill, 0.01)
+            fuzzyCompare(button.background.stroke.a, tint.a * data.stroke, 0.01)
             fuzzyCompare(button.opacity, data.opacity, 0.001)
             compare(button.implicitHeight >= 34, true)
             compare(String(label().color), String(data.enabled ? tint : button.Skin.palette.secondaryLabel))
@@ -57,9 +63,26 @@ Item {
             button.enabled = true
             const tint = button.Skin.palette.label
             mousePress(button)
-            fuzzyCompare(button.background.color.a, tint.a * 0.2, 0.01)
+            fuzzyCompare(button.background.fills[0].a, tint.a * 0.2, 0.01)
             mouseRelease(button)
-            fuzzyCompare(button.background.color.a, tint.a * 0.05, 0.01)
+            fuzzyCompare(button.background.fills[0].a, tint.a * 0.05, 0.01)
+        }
+
+        // Clicks land inside the rounded shape only: not in the corner it rounds away.
+        function test_hitAreaIsTheRoundedShape_data() {
+            return [{ tag: "classic", skin: "classic" }, { tag: "steam", skin: "steam" }]
+        }
+        function test_hitAreaIsTheRoundedShape(data) {
+            testCase.Window.window.Skin.skin = data.skin
+            button.enabled = true
+            verify(button.contains(Qt.point(button.width / 2, button.height / 2)))
+            verify(!button.contains(Qt.point(0.5, 0.5)))
+            verify(!button.contains(Qt.point(button.width - 0.5, button.height - 0.5)))
+            const clicks = clickSpy.count
+            mouseClick(button, 0.5, 0.5)
+            compare(clickSpy.count, clicks)
+            mouseClick(button, button.width / 2, button.height / 2)
+            compare(clickSpy.count, clicks + 1)
         }
     }
 }

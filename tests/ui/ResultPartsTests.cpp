@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,17 @@ struct ReasonCase
 
 TEST(ResultPartsText, NothingFoundReasonsFollowTheSettings)
 {
-    LocalizationBundle chinese(QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")});
-    LocalizationBundle::ScopedMainOverride texts(chinese);
+    // The reasons are shown as written, even where a table would translate them.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile table(QDir(folder.path()).filePath(QStringLiteral("en.json")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(R"({"扫描被取消，结果可能不完整": "Cancelled", "重复文件还没配置比对目录": "No duplicate folders",
+                    "大文件扫描没有勾选目录": "No large-file folders", "应用残留扫描已关闭": "Leftovers off",
+                    "这次扫描没有命中任何规则。": "No rule matched.", "；": "; "})");
+    table.close();
+    const LocalizationBundle chinese(QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")});
+    const LocalizationBundle english(folder.path(), {QStringLiteral("en")});
     const ReasonCase cases[] = {
         {false, false, false, true, "这次扫描没有命中任何规则。"},
         {true, true, true, false,
@@ -62,10 +72,13 @@ TEST(ResultPartsText, NothingFoundReasonsFollowTheSettings)
         {false, false, true, true, "大文件扫描没有勾选目录"},
         {false, true, true, true, "重复文件还没配置比对目录；大文件扫描没有勾选目录"},
     };
-    for (const ReasonCase &c : cases) {
-        EXPECT_EQ(emptyReasonText(c.cancelled, c.noDuplicateRoots, c.noLargeFileRoots, c.leftovers),
-                  QString::fromUtf8(c.expected))
-            << c.expected;
+    for (const LocalizationBundle *bundle : {&chinese, &english}) {
+        LocalizationBundle::ScopedMainOverride texts(*bundle);
+        for (const ReasonCase &c : cases) {
+            EXPECT_EQ(emptyReasonText(c.cancelled, c.noDuplicateRoots, c.noLargeFileRoots, c.leftovers),
+                      QString::fromUtf8(c.expected))
+                << c.expected;
+        }
     }
 }
 
@@ -137,6 +150,22 @@ TEST(ResultPartsText, BannerTexts)
     }
 }
 
+TEST(ResultPartsText, BannerSummaryIsShownAsWrittenInEveryLanguage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile table(QDir(folder.path()).filePath(QStringLiteral("en.json")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(R"({"已移入废纸篓 %lld 项 · 约 %@": "Moved %lld · %@", "已恢复 %lld 项": "Restored %lld",
+                    "没有项目被清理": "Nothing cleaned"})");
+    table.close();
+    const LocalizationBundle english(folder.path(), {QStringLiteral("en")});
+    LocalizationBundle::ScopedMainOverride texts(english);
+    EXPECT_EQ(bannerSummary({3, 0, 0, 1'500'000}), QStringLiteral("已移入废纸篓 3 项 · 约 ") + bytes(1'500'000));
+    EXPECT_EQ(bannerSummary({0, 3, 0, 0}), QStringLiteral("已恢复 3 项"));
+    EXPECT_EQ(bannerSummary({0, 0, 1, 0}), QStringLiteral("没有项目被清理"));
+}
+
 TEST(ResultPartsText, InspectorAndMenuFacts)
 {
     LocalizationBundle chinese(QStringLiteral(":/strings"), {QStringLiteral("zh-Hans")});
@@ -163,6 +192,20 @@ TEST(ResultPartsText, InspectorAndMenuFacts)
     EXPECT_EQ(stateLineText(false), QStringLiteral("仅查看 · 尚未勾选"));
     EXPECT_EQ(stateLineSymbol(false), QStringLiteral("square"));
     EXPECT_EQ(toggleTitle(false), QStringLiteral("加入清理"));
+    EXPECT_EQ(menuSelectTitle(true), QStringLiteral("取消选择"));
+    EXPECT_EQ(menuSelectTitle(false), QStringLiteral("选中此文件"));
+}
+
+TEST(ResultPartsText, ItemMenuSelectTitleIsShownAsWrittenInEveryLanguage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile table(QDir(folder.path()).filePath(QStringLiteral("en.json")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(R"({"取消选择": "Deselect", "选中此文件": "Select This File"})");
+    table.close();
+    const LocalizationBundle english(folder.path(), {QStringLiteral("en")});
+    LocalizationBundle::ScopedMainOverride texts(english);
     EXPECT_EQ(menuSelectTitle(true), QStringLiteral("取消选择"));
     EXPECT_EQ(menuSelectTitle(false), QStringLiteral("选中此文件"));
 }

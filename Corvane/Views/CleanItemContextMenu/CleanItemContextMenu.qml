@@ -15,7 +15,8 @@ import Corvane
 // Inspect, select, reveal and copy act first and close after; delete and exclude close
 // first. The delete entry asks the presenter for the one-item plan on a later turn, after the
 // popover has gone; the page then confirms it. The entries take the keys (SkinMenuList:
-// `entries`), the first of them when the menu opens.
+// `entries`), the first of them when the menu opens. Tags and titles are shown as written, in
+// every language; the banner and the footer are looked up.
 FocusScope {
     id: menu
 
@@ -194,7 +195,7 @@ FocusScope {
             SkinMenuEntry {
                 objectName: "cleanItemContextMenu.inspect"
                 tag: "[INSPECT]"
-                title: Texts.t("查看详情")
+                title: "查看详情"
                 tagColor: menu.console ? menu.colors.accent : menu.colors.label
                 onTriggered: menu.inspectItem()
             }
@@ -203,7 +204,7 @@ FocusScope {
                 // The clean would refuse a review-only item: neither offered nor selectable.
                 visible: !facts.reviewOnly
                 tag: "[DELETE]"
-                title: Texts.t("删除此文件")
+                title: "删除此文件"
                 tagColor: menu.colors.red
                 destructive: true
                 onTriggered: menu.deleteItem()
@@ -218,20 +219,20 @@ FocusScope {
             SkinMenuEntry {
                 objectName: "cleanItemContextMenu.reveal"
                 tag: "[REVEAL]"
-                title: Texts.t("在文件管理器中显示")
+                title: "在文件管理器中显示"
                 onTriggered: menu.revealItem()
             }
             SkinMenuEntry {
                 objectName: "cleanItemContextMenu.exclude"
                 tag: "[EXCLUDE]"
-                title: Texts.t("排除此路径")
+                title: "排除此路径"
                 tagColor: menu.colors.orange
                 onTriggered: menu.excludeItem()
             }
             SkinMenuEntry {
                 objectName: "cleanItemContextMenu.copy"
                 tag: "[COPY]"
-                title: Texts.t("复制路径")
+                title: "复制路径"
                 onTriggered: menu.copyItemPath()
             }
         }
@@ -267,10 +268,14 @@ FocusScope {
         font.letterSpacing: 0.5
     }
 
-    // A plain divider, glowing in the console skins.
+    // A plain divider with the skin's glow laid over it (clear under classic).
     component MenuDivider: Rectangle {
         width: content.width
         height: 1
-        color: menu.console ? SkinKit.fade(menu.colors.glow, 0.9) : menu.colors.separator
+        color: menu.colors.separator
+        Rectangle {
+            anchors.fill: parent
+            color: menu.colors.glow
+        }
     }
 }

@@ -14,9 +14,19 @@ Item {
     readonly property bool steam: theme !== null && theme.style.overviewDesign === SkinStyle.BrassOverview
     readonly property real padding: steam ? 16 : 0
     readonly property alias button: historyButton
+    // What the texts beside the symbol may take before they wrap.
+    readonly property real infoRoom: Math.max(0, width - 2 * padding - 15 - 10)
 
     objectName: "overviewHistoryEntry"
     implicitHeight: fit.implicitHeight + 2 * padding
+
+    // The one-line width of the button's title, measured apart from the title so that its
+    // wrapping does not feed back into it.
+    TextMetrics {
+        id: titleLine
+        font: historyButton.font
+        text: historyButton.text
+    }
 
     // The steam plate and texts are built only under steam. Qt 6.4's Loader refuses bound
     // components, so the file stays unbound and the lint cannot follow the ids.
@@ -60,8 +70,10 @@ Item {
                     active: entry.steam
                     visible: active
                     sourceComponent: Text {
+                        width: Math.min(implicitWidth, entry.infoRoom)
                         text: SkinKit.localized("RESTORE / FILE HISTORY")
                         textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
                         font.family: Fonts.mono
                         font.pixelSize: Skin.style.size.small
                         color: entry.theme ? entry.theme.secondaryText : "gray"
@@ -70,8 +82,10 @@ Item {
                 // qmllint enable unqualified
                 Text {
                     objectName: "overviewHistoryEntry.title"
+                    width: Math.min(implicitWidth, entry.infoRoom)
                     text: Texts.t("删除历史与恢复")
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     font.family: entry.bodyFont
                     font.pixelSize: Skin.style.size.running
                     font.weight: Font.Medium
@@ -83,8 +97,10 @@ Item {
                     active: entry.steam
                     visible: active
                     sourceComponent: Text {
+                        width: Math.min(implicitWidth, entry.infoRoom)
                         text: Texts.t("核对清理记录，找回仍可恢复的文件。")
                         textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
                         font.family: entry.bodyFont
                         font.pixelSize: Skin.style.size.secondary
                         color: entry.theme ? entry.theme.secondaryText : "gray"
@@ -114,10 +130,15 @@ Item {
                     color: historyButton.signalColor
                     Accessible.ignored: true
                 }
+                // Wraps rather than running out of a narrow column.
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(Math.ceil(titleLine.advanceWidth) + 1,
+                                    Math.max(0, fit.width - historyButton.leftPadding - historyButton.rightPadding
+                                                - 12 - 9 - 2 * 8))
                     text: historyButton.text
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     font: historyButton.font
                     color: historyButton.signalColor
                 }

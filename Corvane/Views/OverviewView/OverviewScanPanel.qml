@@ -186,21 +186,13 @@ Item {
                             width: parent.width
                             implicitHeight: Math.max(spinner.height, stageText.implicitHeight)
 
-                            SkinSymbol {
+                            SkinSpinner {
                                 id: spinner
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: "arrow.clockwise"
-                                size: 12
-                                width: 12
-                                height: 12
-                                color: panel.theme ? panel.theme.accent : "black"
-                                RotationAnimator on rotation {
-                                    from: 0
-                                    to: 360
-                                    duration: 1000
-                                    loops: Animation.Infinite
-                                    running: spinner.visible && panel.scanning && !Skin.reduceMotion
-                                }
+                                running: panel.scanning
+                                implicitWidth: 10
+                                implicitHeight: 10
+                                color: panel.theme ? panel.theme.accent : Skin.palette.accent
                             }
                             Text {
                                 id: stageText

@@ -42,11 +42,19 @@ T.Button {
         }
     }
 
-    background: Rectangle {
+    // The outline is centred on the shape's edge, and clicks land inside the shape only.
+    leftInset: -1
+    rightInset: -1
+    topInset: -1
+    bottomInset: -1
+    containmentMask: background
+    background: SkinSurface {
+        inset: 1
+        shape: SkinSurface.RoundedRect
         radius: control.radius
-        color: SkinKit.fade(control.tint, control.down ? 0.2 : control.emphasized ? 0.12 : 0.05)
-        border.width: 1
-        border.color: SkinKit.fade(control.tint, control.emphasized ? 0.4 : 0.2)
+        fills: [SkinKit.fade(control.tint, control.down ? 0.2 : control.emphasized ? 0.12 : 0.05)]
+        stroke: SkinKit.fade(control.tint, control.emphasized ? 0.4 : 0.2)
+        strokeWidth: 1
     }
     SkinFocusRing {
         control: control

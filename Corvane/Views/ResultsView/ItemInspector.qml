@@ -137,8 +137,16 @@ Item {
                 height: location.implicitHeight + 24
                 radius: 8
                 color: SkinKit.fade(inspector.colors.panelBackground, 0.65)
-                border.width: 1
-                border.color: SkinKit.fade(inspector.colors.glow, 0.5)
+
+                // The outline's line is centred on the box's edge.
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: -0.5
+                    radius: 8.5
+                    color: "transparent"
+                    border.width: 1
+                    border.color: SkinKit.fade(inspector.colors.glow, 0.5)
+                }
 
                 Column {
                     id: location
@@ -304,9 +312,6 @@ Item {
                         anchors.fill: parent
                         anchors.margins: -4
                         cursorShape: Qt.PointingHandCursor
-                        Accessible.role: Accessible.Button
-                        Accessible.name: Texts.t("复制路径")
-                        Accessible.onPressAction: facts.copyPath()
                         onClicked: facts.copyPath()
                     }
                 }

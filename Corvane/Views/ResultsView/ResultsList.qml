@@ -86,8 +86,9 @@ Item {
                 // after a rescan by its old place, which is gone ("DelegateModel::cancel").
                 cacheBuffer: 0
                 model: column.presenter.rows
+                // Shown whenever the rows are taller than the view.
                 ScrollBar.vertical: SkinScrollBar {
-                    policy: ScrollBar.AsNeeded
+                    policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
                 }
 
                 // Tab stops on the list; the arrows move between rows, Home and End go to the

@@ -1,7 +1,7 @@
 import QtQuick
 import Corvane
 
-// Laid over the whole page while a clean or restore runs: a turning symbol in the skin's
+// Laid over the whole page while a clean or restore runs: a spinner in the skin's
 // accent and "正在处理…" on a skinned card. It takes the clicks meant for the page.
 Item {
     id: overlay
@@ -37,18 +37,12 @@ Item {
         contentItem: Column {
             spacing: 10
 
-            SkinSymbol {
+            SkinSpinner {
                 anchors.horizontalCenter: parent.horizontalCenter
-                name: "arrow.triangle.2.circlepath"
-                size: 22
+                running: overlay.visible
+                implicitWidth: 32
+                implicitHeight: 32
                 color: Skin.palette.accent
-                RotationAnimator on rotation {
-                    running: overlay.visible
-                    from: 0
-                    to: 360
-                    duration: 1100
-                    loops: Animation.Infinite
-                }
             }
             Text {
                 text: Texts.t("正在处理…")

@@ -34,6 +34,13 @@ Item {
         anchors.fill: parent
         radius: 9
         color: chip.active ? SkinKit.fade(Skin.palette.accent, 0.1) : SkinKit.fade(Skin.palette.panelBackground, 0.65)
+    }
+    // The outline's line is centred on the chip's edge.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -0.5
+        radius: 9.5
+        color: "transparent"
         border.width: 1
         border.color: chip.active ? SkinKit.fade(Skin.palette.accent, 0.7) : SkinKit.fade(Skin.palette.glow, 0.5)
     }

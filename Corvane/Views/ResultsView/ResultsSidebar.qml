@@ -46,7 +46,10 @@ Rectangle {
             bottomMargin: 8
             boundsBehavior: Flickable.StopAtBounds
             model: sidebar.presenter.sidebar
-            ScrollBar.vertical: SkinScrollBar {}
+            // Shown whenever the entries are taller than the column.
+            ScrollBar.vertical: SkinScrollBar {
+                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
 
             // Tab stops on the list; the arrows move, Space or Return chooses.
             activeFocusOnTab: true

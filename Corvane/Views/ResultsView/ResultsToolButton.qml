@@ -1,7 +1,8 @@
 import QtQuick
 import Corvane
 
-// A borderless toolbar button of the results header: a text, a symbol, or both.
+// A borderless toolbar button of the results header: a text, a symbol, or both (a label:
+// the symbol leads).
 Item {
     id: button
 
@@ -36,19 +37,19 @@ Item {
         id: row
         anchors.centerIn: parent
         spacing: 4
+        SkinSymbol {
+            visible: button.symbol.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            name: button.symbol
+            size: button.symbolSize
+            color: Skin.palette.accent
+        }
         Text {
             visible: button.text.length > 0
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font.family: button.pageFont
             font.pixelSize: Skin.style.size.running
-            color: Skin.palette.accent
-        }
-        SkinSymbol {
-            visible: button.symbol.length > 0
-            anchors.verticalCenter: parent.verticalCenter
-            name: button.symbol
-            size: button.symbolSize
             color: Skin.palette.accent
         }
     }
