@@ -126,6 +126,24 @@ TestCase {
         compare(triggered.count, 0)
     }
 
+    // One element for assistive tools: the title and the subtitle speak only through the button.
+    function test_cardIsOneElementForAssistiveTools() {
+        const action = createTemporaryObject(actionComponent, host())
+        verify(!child(action, "sidebar.scan-action").Accessible.ignored)
+        for (const name of ["sidebar.scan-action.title", "sidebar.scan-action.subtitle"])
+            verify(child(action, name).Accessible.ignored, name)
+    }
+
+    function test_cornersOutsideTheRoundedCardTakeNoClick() {
+        const action = createTemporaryObject(actionComponent, host())
+        triggered.target = action
+        const button = child(action, "sidebar.scan-action")
+        mouseClick(button, 1, 1)
+        compare(triggered.count, 0)
+        mouseClick(button, 13, 13)
+        compare(triggered.count, 1)
+    }
+
     function test_pressTriggersOnce() {
         const action = createTemporaryObject(actionComponent, host())
         triggered.target = action
