@@ -151,6 +151,38 @@ TestCase {
         compare(triggered.count, 1)
     }
 
+    Component {
+        id: brandComponent
+        SidebarBrandHeader {
+            width: 216
+        }
+    }
+
+    // The texts of an item's subtree, loaded plates included.
+    function textsUnder(item) {
+        let found = []
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i]
+            if (c.font !== undefined && c.text !== undefined)
+                found.push(c)
+            found = found.concat(textsUnder(c))
+        }
+        return found
+    }
+
+    // The brand plates are decoration: assistive tools pass over every text on them.
+    function test_brandPlateTextsAreHiddenFromAssistiveTools_data() {
+        return [{ tag: "cyberpunk", skin: "cyberpunk", texts: 2 }, { tag: "eva", skin: "eva", texts: 3 }]
+    }
+
+    function test_brandPlateTextsAreHiddenFromAssistiveTools(data) {
+        useSkin(data.skin)
+        const header = createTemporaryObject(brandComponent, host())
+        tryVerify(() => textsUnder(header).length === data.texts)
+        for (const text of textsUnder(header))
+            verify(text.Accessible.ignored, text.text)
+    }
+
     // --- Rows
 
     function test_rowLooksPerSkin_data() {
