@@ -160,13 +160,20 @@ Item {
 
         Item { width: 1; height: 6 }
         Text {
+            id: summary
+            objectName: "about.summary"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(330, parent.width)
             text: Texts.t("把电脑上看不见的垃圾，变成能看懂、能核对、能反悔的清单。")
             font.family: Fonts.sans
             font.pixelSize: Skin.style.size.running
+            // The face's own line height and 3 between lines.
             lineHeightMode: Text.FixedHeight
-            lineHeight: 19
+            lineHeight: summaryMetrics.height + 3
+            FontMetrics {
+                id: summaryMetrics
+                font: summary.font
+            }
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             color: Skin.palette.secondaryLabel
@@ -181,8 +188,12 @@ Item {
             implicitWidth: contentItem.implicitWidth + 40
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
-            scale: down ? 0.97 : 1
-            Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+            // 0 … 1 as the button goes down: it shrinks and darkens a little, easing out in 0.12 s.
+            property real pressAmount: down ? 1 : 0
+            Behavior on pressAmount {
+                NumberAnimation { duration: 120; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
+            }
+            scale: 1 - 0.03 * pressAmount
             SkinToolTip {
                 visible: website.hovered
                 text: String(AboutInfo.homePage)
@@ -196,7 +207,7 @@ Item {
                 inset: 14
                 shape: SkinSurface.Capsule
                 fills: [{ stops: [0, about.brand, 1, SkinKit.fade(about.brand, 0.82)], direction: SkinSurface.Vertical },
-                        SkinKit.fade(Skin.palette.fixed.black, website.down ? 0.05 : 0)]
+                        SkinKit.fade(Skin.palette.fixed.black, 0.05 * website.pressAmount)]
                 stroke: SkinKit.fade(Skin.palette.fixed.white, about.dark ? 0.18 : 0.35)
                 strokeWidth: 0.8
                 strokeInside: true
@@ -263,7 +274,7 @@ Item {
         onClicked: about.closeRequested()
         background: Rectangle {
             radius: 14
-            color: Skin.palette.ultraThinMaterial
+            color: Skin.palette.thinMaterial
             border.width: 0.8
             border.color: SkinKit.fade(Skin.palette.label, 0.08)
         }

@@ -32,6 +32,8 @@ Column {
         focusPolicy: Qt.StrongFocus
         padding: 10
         opacity: enabled ? 1 : 0.45
+        // Clicks land inside the rounded card only.
+        containmentMask: background
         implicitWidth: content.implicitWidth + leftPadding + rightPadding
         implicitHeight: Math.max(62, content.implicitHeight + topPadding + bottomPadding)
 
@@ -91,6 +93,7 @@ Column {
                 Text {
                     id: titleText
                     objectName: "sidebar.scan-action.title"
+                    Accessible.ignored: true
                     width: texts.width
                     text: action.title
                     font.family: Fonts.sans
@@ -102,6 +105,7 @@ Column {
                 Text {
                     id: subtitleText
                     objectName: "sidebar.scan-action.subtitle"
+                    Accessible.ignored: true
                     y: Math.round(titleText.height + 3)
                     width: texts.width
                     text: action.subtitle

@@ -60,7 +60,8 @@ Item {
                 width: Math.max(4, statusLine.width - 18 - settingsButton.implicitWidth)
                 text: footer.sidebarModel.statusText
                 font.family: Fonts.sans
-                font.pixelSize: Skin.style.size.small
+                font.pixelSize: Skin.style.text.caption.size
+                font.weight: Skin.style.text.caption.weight
                 color: Skin.palette.secondaryLabel
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -91,7 +92,7 @@ Item {
                 }
                 contentItem: SkinSymbol {
                     name: "gearshape"
-                    size: 14
+                    size: Skin.style.text.body.size
                     color: settingsButton.hovered || settingsButton.visualFocus ? Skin.palette.label : Skin.palette.secondaryLabel
                 }
                 SkinFocusRing {

@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane
 
-// The brand plate's content under cyberpunk.
+// The brand plate's content under cyberpunk; decoration, passed over by assistive tools.
 RowLayout {
     spacing: 8
     Text {
+        Accessible.ignored: true
         text: "Corvane"
         font.family: Fonts.mono
         font.pixelSize: Skin.style.size.pageFigure
@@ -16,6 +17,7 @@ RowLayout {
     }
     Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
     Text {
+        Accessible.ignored: true
         text: "2026"
         font.family: Fonts.mono
         font.pixelSize: Skin.style.size.small

@@ -100,7 +100,7 @@ Item {
             color: row.labelColor
             elide: Text.ElideRight
         }
-        // Built only while there is a count: its digits would load the monospaced face.
+        // Built only while there is a count.
         // Qt 6.4's Loader refuses bound components, so this stays unbound and the lint cannot
         // follow the ids it reads.
         // qmllint disable unqualified
@@ -122,8 +122,10 @@ Item {
                     objectName: "sidebar.badgeText." + row.section
                     anchors.centerIn: parent
                     text: Texts.f("%lld", [row.badge])
-                    font.family: Fonts.mono
-                    font.pixelSize: Skin.style.size.small
+                    // The interface face's digits are all of one width.
+                    font.family: Fonts.sans
+                    font.pixelSize: Skin.style.text.caption2.size
+                    font.weight: Skin.style.text.caption2.weight
                     color: Skin.palette.secondaryLabel
                 }
             }

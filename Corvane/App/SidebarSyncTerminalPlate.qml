@@ -9,6 +9,7 @@ ColumnLayout {
         spacing: 8
         Layout.fillWidth: true
         Text {
+            Accessible.ignored: true
             text: "CORVANE"
             font.family: Fonts.serif
             font.pixelSize: Skin.style.size.pageFigure
@@ -19,6 +20,7 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
         Text {
+            Accessible.ignored: true
             text: "NODE-01"
             font.family: Fonts.mono
             font.pixelSize: Skin.style.size.small
@@ -27,6 +29,7 @@ ColumnLayout {
         }
     }
     Text {
+        Accessible.ignored: true
         text: "CORVANE // CORE"
         font.family: Fonts.mono
         font.pixelSize: Skin.style.size.tag

@@ -154,8 +154,8 @@ Item {
                 text: sidebar.classic ? groupHeader.section : "// " + groupHeader.section
                 elide: Text.ElideRight
                 font.family: sidebar.classic ? Fonts.sans : Fonts.mono
-                font.pixelSize: Skin.style.size.small
-                font.weight: sidebar.classic ? Font.Normal : Font.Bold
+                font.pixelSize: sidebar.classic ? Skin.style.text.caption.size : Skin.style.size.small
+                font.weight: sidebar.classic ? Skin.style.text.caption.weight : Font.Bold
                 font.letterSpacing: sidebar.classic ? 0 : 0.8
                 color: sidebar.classic ? Skin.palette.secondaryLabel
                      : SkinKit.fade(sidebar.design === SkinStyle.SyncTerminalSidebar ? OverviewPalette.evaRed

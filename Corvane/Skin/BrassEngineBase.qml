@@ -29,6 +29,7 @@ Item {
         spacing: 5
 
         Text {
+            Accessible.ignored: true
             text: SkinKit.localized("CORVANE")
             textFormat: Text.PlainText
             font.family: Fonts.serif
@@ -38,6 +39,7 @@ Item {
             color: SkinKit.fade(base.brass, 0.9)
         }
         Text {
+            Accessible.ignored: true
             text: SkinKit.localized("FILE ENGINE")
             textFormat: Text.PlainText
             font.family: Fonts.mono

@@ -33,10 +33,15 @@ ColumnLayout {
         }
     }
 
+    // A divider with the accent laid over it.
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: 1
-        color: SkinKit.fade(log.colors.accent, 0.2)
+        color: log.colors.separator
+        Rectangle {
+            anchors.fill: parent
+            color: SkinKit.fade(log.colors.accent, 0.2)
+        }
     }
 
     ScrollView {

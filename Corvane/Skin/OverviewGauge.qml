@@ -43,6 +43,7 @@ Item {
     OverviewGaugeDial {
         id: dial
         objectName: "overviewGaugeDial"
+        Accessible.ignored: true
         anchors.fill: parent
         anchors.margins: -overhang
         overhang: 8
@@ -60,6 +61,7 @@ Item {
 
         Text {
             objectName: "gaugeSubtitle"
+            Accessible.ignored: true
             width: parent.width
             text: gauge.subtitle
             textFormat: Text.PlainText
@@ -73,6 +75,7 @@ Item {
         }
         Text {
             objectName: "gaugeTitle"
+            Accessible.ignored: true
             width: parent.width
             text: gauge.title
             textFormat: Text.PlainText
@@ -88,6 +91,7 @@ Item {
         }
         Text {
             objectName: "gaugeCount"
+            Accessible.ignored: true
             visible: gauge.hasCount
             width: parent.width
             text: gauge.countText

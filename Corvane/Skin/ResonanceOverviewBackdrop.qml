@@ -29,6 +29,7 @@ Item {
         spacing: 6
 
         component Lettering: Text {
+            Accessible.ignored: true
             textFormat: Text.PlainText
             font.family: Fonts.mono
             font.pixelSize: Skin.style.size.small

@@ -33,7 +33,7 @@ Item {
             objectName: "scope-badge.symbol"
             name: badge.info.symbol
             color: badge.tint
-            size: Skin.style.size.small
+            size: Skin.style.text.caption.size
             Layout.alignment: Qt.AlignVCenter
         }
         Text {
@@ -41,7 +41,8 @@ Item {
             text: badge.info.title
             color: badge.tint
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.small
+            font.pixelSize: Skin.style.text.caption.size
+            font.weight: Skin.style.text.caption.weight
             Layout.alignment: Qt.AlignVCenter
         }
         Item {

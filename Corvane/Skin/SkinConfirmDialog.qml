@@ -200,7 +200,8 @@ Item {
                     objectName: "confirmSymbol"
                     name: dialog.destructive ? "exclamationmark.triangle.fill" : "questionmark.circle"
                     color: dialog.signalColor
-                    size: 15
+                    // The card's own font: the desktop's body text.
+                    size: Skin.style.text.body.size
                     Layout.alignment: Qt.AlignVCenter
                 }
                 Text {

@@ -511,6 +511,11 @@ QColor SkinPalette::ultraThinMaterial() const
     return m_dark ? QColor::fromRgbF(0.12f, 0.12f, 0.14f, 0.32f) : QColor::fromRgbF(1, 1, 1, 0.32f);
 }
 
+QColor SkinPalette::thinMaterial() const
+{
+    return m_dark ? QColor::fromRgbF(0.14f, 0.14f, 0.16f, 0.55f) : QColor::fromRgbF(1, 1, 1, 0.55f);
+}
+
 QColor SkinPalette::regularMaterial() const
 {
     return m_dark ? QColor::fromRgbF(0.17f, 0.17f, 0.18f, 0.78f) : QColor::fromRgbF(0.96f, 0.96f, 0.97f, 0.78f);

@@ -223,6 +223,7 @@ class SkinPalette : public QObject
     Q_PROPERTY(QColor segmentSelectedText READ segmentSelectedText NOTIFY changed)
     Q_PROPERTY(QColor segmentMarker READ segmentMarker NOTIFY changed)
     Q_PROPERTY(QColor ultraThinMaterial READ ultraThinMaterial CONSTANT)
+    Q_PROPERTY(QColor thinMaterial READ thinMaterial CONSTANT)
     Q_PROPERTY(QColor regularMaterial READ regularMaterial CONSTANT)
     Q_PROPERTY(QColor label READ label CONSTANT)
     Q_PROPERTY(QColor secondaryLabel READ secondaryLabel CONSTANT)
@@ -274,6 +275,7 @@ public:
     QColor segmentMarker() const { return token(&SkinPaletteRecord::segmentMarker); }
     // Translucent materials; no blur of what lies behind.
     QColor ultraThinMaterial() const;
+    QColor thinMaterial() const;
     QColor regularMaterial() const;
 
     QColor label() const;

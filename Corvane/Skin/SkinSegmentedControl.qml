@@ -143,6 +143,11 @@ Item {
                 readonly property real symbolRoom: symbolName.length > 0 ? caption.font.pixelSize + 7 : 0
                 readonly property real idealWidth: caption.implicitWidth + symbolRoom + 10
 
+                function mix(from: color, to: color, amount: real): color {
+                    return Qt.rgba(from.r + (to.r - from.r) * amount, from.g + (to.g - from.g) * amount,
+                                   from.b + (to.b - from.b) * amount, from.a + (to.a - from.a) * amount)
+                }
+
                 objectName: "segment" + index
                 width: control.segmentWidth
                 implicitHeight: Math.max(control.classicLook ? 20 : 26, caption.implicitHeight) + 4
@@ -201,6 +206,7 @@ Item {
 
                 Text {
                     id: caption
+                    objectName: "segmentTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     x: 5 + segment.symbolRoom
                     width: Math.max(0, parent.width - 10 - segment.symbolRoom)
@@ -213,8 +219,9 @@ Item {
                     font.pixelSize: control.classicLook ? Skin.style.size.running : Skin.style.size.secondary
                     font.weight: control.classicLook ? (segment.chosen ? Font.Medium : Font.Normal)
                                  : segment.chosen ? Font.DemiBold : Font.Medium
-                    color: segment.chosen ? control.colors.segmentSelectedText
-                                          : SkinKit.fade(control.colors.label, 0.75)
+                    // Follows the chosen look as it fades, so the colour changes with it.
+                    color: segment.mix(SkinKit.fade(control.colors.label, 0.75), control.colors.segmentSelectedText,
+                                       chosenLook.opacity)
                 }
 
                 // Clicks land inside the segment's outline only (cut corners miss).

@@ -49,6 +49,13 @@ TestCase {
         verify(findChild(gauge, "gaugeCount").visible) // zero is a count too
     }
 
+    function test_onlyTheGaugeSpeaksToAssistiveTools() {
+        const gauge = createTemporaryObject(gaugeComponent, host(), { count: 3 })
+        verify(!gauge.Accessible.ignored)
+        for (const name of ["gaugeSubtitle", "gaugeTitle", "gaugeCount", "overviewGaugeDial"])
+            verify(findChild(gauge, name).Accessible.ignored, name)
+    }
+
     function test_dialFollowsTheGauge() {
         const gauge = createTemporaryObject(gaugeComponent, host(), {
             totals: [{ category: "cache", bytes: 10 }], totalBytes: 40 })

@@ -126,11 +126,61 @@ TestCase {
         compare(triggered.count, 0)
     }
 
+    // One element for assistive tools: the title and the subtitle speak only through the button.
+    function test_cardIsOneElementForAssistiveTools() {
+        const action = createTemporaryObject(actionComponent, host())
+        verify(!child(action, "sidebar.scan-action").Accessible.ignored)
+        for (const name of ["sidebar.scan-action.title", "sidebar.scan-action.subtitle"])
+            verify(child(action, name).Accessible.ignored, name)
+    }
+
+    function test_cornersOutsideTheRoundedCardTakeNoClick() {
+        const action = createTemporaryObject(actionComponent, host())
+        triggered.target = action
+        const button = child(action, "sidebar.scan-action")
+        mouseClick(button, 1, 1)
+        compare(triggered.count, 0)
+        mouseClick(button, 13, 13)
+        compare(triggered.count, 1)
+    }
+
     function test_pressTriggersOnce() {
         const action = createTemporaryObject(actionComponent, host())
         triggered.target = action
         mouseClick(child(action, "sidebar.scan-action"))
         compare(triggered.count, 1)
+    }
+
+    Component {
+        id: brandComponent
+        SidebarBrandHeader {
+            width: 216
+        }
+    }
+
+    // The texts of an item's subtree, loaded plates included.
+    function textsUnder(item) {
+        let found = []
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i]
+            if (c.font !== undefined && c.text !== undefined)
+                found.push(c)
+            found = found.concat(textsUnder(c))
+        }
+        return found
+    }
+
+    // The brand plates are decoration: assistive tools pass over every text on them.
+    function test_brandPlateTextsAreHiddenFromAssistiveTools_data() {
+        return [{ tag: "cyberpunk", skin: "cyberpunk", texts: 2 }, { tag: "eva", skin: "eva", texts: 3 }]
+    }
+
+    function test_brandPlateTextsAreHiddenFromAssistiveTools(data) {
+        useSkin(data.skin)
+        const header = createTemporaryObject(brandComponent, host())
+        tryVerify(() => textsUnder(header).length === data.texts)
+        for (const text of textsUnder(header))
+            verify(text.Accessible.ignored, text.text)
     }
 
     // --- Rows

@@ -143,6 +143,24 @@ KeysTestCase {
         tryCompare(fading, "opacity", 1)
     }
 
+    // The title's colour changes with the chosen look, not ahead of it.
+    function test_chosenTitleColourFollowsTheFade() {
+        useSkin("eva")
+        const control = make()
+        const title = findChild(segment(control, 0), "segmentTitle")
+        const chosen = testCase.Skin.palette.segmentSelectedText
+        const resting = title.color
+        verify(!Qt.colorEqual(resting, chosen))
+        pressOn(control, Qt.Key_Left)
+        verify(segment(control, 0).chosen)
+        verify(!Qt.colorEqual(title.color, chosen), "the colour eases in with the chosen look")
+        tryVerify(() => Qt.colorEqual(title.color, chosen))
+
+        testCase.Window.window.Skin.reduceMotion = true
+        pressOn(control, Qt.Key_Right)
+        compare(String(title.color), String(resting)) // at once
+    }
+
     function test_rulerOnlyUnderPrecision_data() {
         return [
             { tag: "precision", skin: "precision", ruler: true },
