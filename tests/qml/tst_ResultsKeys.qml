@@ -343,6 +343,186 @@ Item {
             check(", settled")
         }
 
+        // The rows built in the view of `page` (the shared view when none) fill it: the top row
+        // starts at or above the view's top, each row begins where the one above it ends, and
+        // the rows reach the view's bottom (or the list's end); once now and again after the
+        // next frame.
+        function verifyRowsFillTheView(where, page) {
+            const rows = findChild(page === undefined ? view : page, "resultsList.list")
+            const check = when => {
+                const top = rows.contentY
+                const bottom = top + rows.height
+                const shown = []
+                const built = rows.contentItem.children
+                for (let i = 0; i < built.length; ++i) {
+                    const child = built[i]
+                    if (child.rowKind !== undefined && child.visible && child.y + child.height > top
+                            && child.y < bottom)
+                        shown.push(child)
+                }
+                shown.sort((a, b) => a.y - b.y)
+                verify(shown.length > 0, where + when + ": rows in view")
+                const rowsAt = shown.map(row => row.index + "@" + Math.round(row.y - top)).join(" ")
+                verify(shown[0].y <= top + 0.5, where + when + ": an empty band of " + (shown[0].y - top)
+                       + " px above row " + shown[0].index + " at the view's top (" + rowsAt + ")")
+                verify(shown[0].index === 0 || rows.indexAt(rows.width / 2, top + 0.5) === shown[0].index,
+                       where + when + ": the top row is the view's own (" + rowsAt + ")")
+                for (let i = 1; i < shown.length; ++i) {
+                    const above = shown[i - 1]
+                    verify(shown[i].index === above.index + 1 && Math.abs(shown[i].y - above.y - above.height) < 0.5,
+                           where + when + ": row " + shown[i].index + " right below row " + above.index
+                           + " (" + rowsAt + ")")
+                }
+                const last = shown[shown.length - 1]
+                verify(last.y + last.height >= bottom - 0.5 || last.index === rows.count - 1,
+                       where + when + ": the rows reach the view's bottom (" + rowsAt + ")")
+                // And they are drawn: no stretch of the view, taller than a row's own empty
+                // margins, shows nothing but one colour.
+                // (The whole window: an item's own grab starts at its place in its parent.)
+                const image = grabImage(root)
+                const origin = rows.mapToItem(null, 0, 0)
+                const left = Math.ceil(origin.x)
+                const right = Math.floor(origin.x + rows.width) - 12
+                let run = 0
+                let longest = 0
+                let at = 0
+                for (let y = Math.ceil(origin.y); y < Math.floor(origin.y + rows.height); ++y) {
+                    const first = image.pixel(left + 4, y)
+                    let plain = true
+                    for (let x = left + 8; x < right && plain; x += 4)
+                        plain = Qt.colorEqual(image.pixel(x, y), first)
+                    run = plain ? run + 1 : 0
+                    if (run > longest) {
+                        longest = run
+                        at = y - run + 1
+                    }
+                }
+                verify(longest < 40, where + when + ": " + longest + " px of the view at " + (at - origin.y)
+                       + " drawn empty (" + rowsAt + ")")
+            }
+            check("")
+            waitForRendering(rows, 500)
+            check(", settled")
+        }
+
+        // Tab into the list, Home, two pages down, End: the last row shows and the rows above it
+        // fill the view up to its top, also after Up and Up; End right after Home too, in
+        // classic and a console skin.
+        function test_endAfterPagesFillsTheView_data() {
+            return [
+                { tag: "classic", skin: "classic", pages: 2 },
+                { tag: "eva", skin: "eva", pages: 2 },
+                { tag: "classic, End from the top", skin: "classic", pages: 0 },
+                { tag: "eva, End from the top", skin: "eva", pages: 0 },
+            ]
+        }
+        function test_endAfterPagesFillsTheView(data) {
+            root.Window.window.Skin.skin = data.skin
+            waitForRendering(view)
+            const rows = list()
+            const search = findChild(view, "resultsList.search")
+            search.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(search, Qt.Key_Tab)
+            verify(rows.activeFocus, "Tab reaches the list: " + focused())
+            pressOn(rows, Qt.Key_Home)
+            compare(rows.currentIndex, 0)
+            verifyRowsFillTheView("Home")
+            for (let page = 1; page <= data.pages; ++page) {
+                pressOn(rows, Qt.Key_PageDown)
+                verifyCurrentRowShown("Page Down " + page)
+                verifyRowsFillTheView("Page Down " + page)
+            }
+            pressOn(rows, Qt.Key_End)
+            compare(rows.currentIndex, rows.count - 1, "End goes to the last row")
+            verifyCurrentRowShown("End")
+            verifyRowsFillTheView("End")
+            for (let step = 1; step <= 2; ++step) {
+                pressOn(rows, Qt.Key_Up)
+                compare(rows.currentIndex, rows.count - 1 - step)
+                verifyCurrentRowShown("Up " + step)
+                verifyRowsFillTheView("Up " + step)
+            }
+        }
+
+        // Down alone, from the first row to well past the view's first page: each new current
+        // row lies whole in view above the action bar, ringed, the rows filling the view, in
+        // classic and a console skin.
+        function test_downAloneKeepsTheCurrentRowInView_data() {
+            return [ { tag: "classic", skin: "classic" }, { tag: "eva", skin: "eva" } ]
+        }
+        function test_downAloneKeepsTheCurrentRowInView(data) {
+            root.Window.window.Skin.skin = data.skin
+            waitForRendering(view)
+            const rows = list()
+            const search = findChild(view, "resultsList.search")
+            search.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(search, Qt.Key_Tab)
+            compare(rows.currentIndex, 0)
+            verifyCurrentRowShown("Tab into the list")
+            // The first row below the view's first page, and ten more.
+            const firstPage = rows.indexAt(rows.width / 2, rows.contentY + rows.height - 1)
+            verify(firstPage > 3, "a page of rows: " + firstPage)
+            for (let step = 1; step <= firstPage + 10; ++step) {
+                pressOn(rows, Qt.Key_Down)
+                compare(rows.currentIndex, step)
+                verifyCurrentRowShown("Down " + step)
+            }
+            verify(rows.contentY > rows.originY, "the view went down")
+            verifyRowsFillTheView("Down past the first page")
+        }
+
+        // The wheel takes the view past the current row, leaving it cut at the view's top or
+        // far above it: the menu key brings the row back whole into view and opens the item
+        // menu over it, in classic and a console skin.
+        function test_menuKeyBringsBackARowAboveTheView_data() {
+            return [
+                { tag: "classic, cut at the top", skin: "classic", far: false },
+                { tag: "eva, cut at the top", skin: "eva", far: false },
+                { tag: "classic, far above", skin: "classic", far: true },
+                { tag: "eva, far above", skin: "eva", far: true },
+            ]
+        }
+        function test_menuKeyBringsBackARowAboveTheView(data) {
+            root.Window.window.Skin.skin = data.skin
+            waitForRendering(view)
+            const rows = list()
+            const row = focusFirstItemRow()
+            const id = row.itemId
+            verifyCurrentRowShown("the first item row")
+            // A few notches down, until the view has left the row's top behind.
+            for (let notch = 0; notch < 20 && rows.contentY <= row.y + (data.far ? rows.height : 0); ++notch) {
+                mouseWheel(rows, rows.width / 2, rows.height / 2, 0, -120)
+                tryVerify(() => !rows.moving, 3000, "the wheel's scroll ends")
+            }
+            if (!data.far) {
+                // Where a wheel can also stop: half of the row above the view.
+                rows.contentY = row.y + row.height / 2
+                verify(rows.itemAtIndex(rows.currentIndex) === row, "the row is still built")
+            } else {
+                verify(rows.itemAtIndex(rows.currentIndex) === null, "the row has left the view")
+            }
+            verify(rows.activeFocus, "the keys still on the list")
+            compare(rows.currentItem.itemId, id)
+            const popup = findChild(view, "resultsList.menuPopup")
+            pressOn(rows, Qt.Key_Menu)
+            tryVerify(() => popup.opened)
+            compare(view.presenter.contextItemID, id)
+            verifyCurrentRowShown("the menu key", true)
+            const shown = rows.currentItem
+            const menu = popup.contentItem
+            waitForRendering(menu)
+            const at = menu.mapToItem(null, 0, 0)
+            const middle = shown.mapToItem(null, shown.width / 2, shown.height / 2)
+            verify(at.x <= middle.x && at.x + menu.width >= middle.x && at.y <= middle.y && at.y + menu.height >= middle.y,
+                   "the menu " + at.x + "," + at.y + " " + menu.width + "x" + menu.height + " over the row's middle "
+                   + middle.x + "," + middle.y)
+            pressOn(entry("inspect"), Qt.Key_Escape)
+            tryVerify(() => !popup.visible)
+            tryVerify(() => rows.activeFocus, 2000, "the keys back on the list")
+            verifyCurrentRowShown("after the menu")
+            verifyRowsFillTheView("after the menu")
+        }
+
         // Rows of three heights (category headers, group headers, items) in a short window: End,
         // Home, Page Down, Page Up and the arrows each leave the new current row built, whole in
         // view above the action bar and ringed, in classic and a console skin, over all the rows

@@ -138,6 +138,11 @@ Item {
                         menuPopup.atRow = false
                         event.accepted = true
                     } else if ((event.key === Qt.Key_Home || event.key === Qt.Key_End) && list.count > 0) {
+                        // The view's own ends first, which it knows exactly, then the row.
+                        if (event.key === Qt.Key_Home)
+                            list.positionViewAtBeginning()
+                        else
+                            list.positionViewAtEnd()
                         list.currentIndex = event.key === Qt.Key_Home ? 0 : list.count - 1
                         list.revealCurrent()
                         event.accepted = true
@@ -148,29 +153,20 @@ Item {
                     }
                 }
 
-                // Brings the current row into view, built and whole. A row not built yet is placed
-                // from an estimate of the rows' heights, which are many (headers, items of one to
-                // three lines): the view is moved again by the row's real place until it holds.
+                // Brings the current row into view, built and whole. The view places it itself
+                // (positionViewAtIndex builds the rows of the place it moves to and keeps within its
+                // extents); a row placed from an estimate of the rows' heights, which are many
+                // (headers, items of one to three lines), is placed again by its real place once
+                // built, until it holds.
                 function revealCurrent() {
                     if (currentIndex < 0 || currentIndex >= count)
                         return
                     forceLayout()
                     for (let pass = 0; pass < 4; ++pass) {
-                        let row = itemAtIndex(currentIndex)
-                        if (!row) {
-                            positionViewAtIndex(currentIndex, ListView.Contain)
-                            row = itemAtIndex(currentIndex)
-                            if (!row)
-                                return
-                        }
-                        let y = contentY
-                        if (row.y + row.height > y + height)
-                            y = row.y + row.height - height
-                        if (row.y < y)
-                            y = row.y
-                        if (y === contentY)
+                        const row = itemAtIndex(currentIndex)
+                        if (row && row.y >= contentY - 0.5 && row.y + row.height <= contentY + height + 0.5)
                             return
-                        contentY = y
+                        positionViewAtIndex(currentIndex, ListView.Contain)
                         forceLayout()
                     }
                 }
