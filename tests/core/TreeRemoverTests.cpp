@@ -827,6 +827,24 @@ TEST(TreeRemover, AFolderMovedOrRenamedWhileLetGoStopsTheClimb)
     }
 }
 
+// Climbing back into a let-go folder whose name the walk no longer holds, the folder below is
+// found among its parent's names past the first batch of them: in a chain deeper than the
+// descriptor bound whose every level holds 2,000 names of 200 bytes beside the next level, the
+// whole tree goes.
+TEST(TreeRemover, ALetGoFolderIsFoundPastTheFirstBatchOfItsParentsNames)
+{
+    constexpr int levels = 2 * TreeRemover::maximumOpenFolders;
+    constexpr int files = 2000;
+    FastScratch place;
+    makeWideChain(place("tree"), levels, files, 200, std::string(100, 's'));
+
+    const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"));
+
+    EXPECT_TRUE(result.complete()) << (result.firstFailure ? result.firstFailure->path : std::string());
+    EXPECT_EQ(result.removedCount, int64_t(levels + 1) * files + levels + 1);
+    EXPECT_FALSE(exists(place("tree")));
+}
+
 // The remover keeps per level only a few dozen bytes: a tree far deeper than any path goes in a
 // few megabytes (a stack of whole paths needed gigabytes).
 TEST(TreeRemover, AHundredThousandLevelsGoUnderATightAddressSpaceLimit)
