@@ -258,8 +258,10 @@ TEST_F(LargeFileStageTest, ARootLinkedToAFolderIsWalkedThroughItsOwnLinkOnly)
     const QString desktop = dir.filePath("Desktop");
     ASSERT_TRUE(stagesMakeLink(dir.filePath("Downloads-link"), desktop));
     ASSERT_TRUE(stagesMakeLink(downloads, dir.filePath("Downloads-link")));
+    const QString movies = dir.filePath("Movies");
+    ASSERT_TRUE(stagesMakeLink(disk + "/Videos", movies));
 
-    const ScanOutcome outcome = scanLargeFiles(settings(fileBytes, {videos, downloads, desktop, videos + "/"}), {});
+    const ScanOutcome outcome = scanLargeFiles(settings(fileBytes, {videos, downloads, desktop, movies}), {});
 
     EXPECT_EQ(stagesItemPaths(outcome),
               stagesSorted(QStringList{videos + "/film.mkv", videos + "/season/episode.mkv", inDownloads}));
