@@ -864,8 +864,8 @@ TEST_F(FlatpakSlowRemotesTest, EveryRemoteIsWaitedForWithinTheOneDeadlineOfTheCa
         const QJsonObject remote = value.toObject();
         named << remote.value("remote").toString();
         EXPECT_FALSE(remote.value("answered").toBool()) << QJsonDocument(remote).toJson().constData();
-        EXPECT_EQ(remote.value("error").toObject().value("message").toString(),
-                  QStringLiteral("no answer within %1 s").arg(answerSeconds));
+        EXPECT_EQ(remote.value("error").toObject().value("message").toString().toStdString(),
+                  "no answer within " + std::to_string(answerSeconds) + " s");
     }
     named.sort();
     EXPECT_EQ(named, (QStringList{"slow1", "slow2"}));
