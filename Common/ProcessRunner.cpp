@@ -13,6 +13,7 @@
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -270,6 +271,59 @@ void reapLater(Child child, std::function<void()> release)
     }
 }
 
+// The children of the runs now waiting, for stopEveryProcess. A child is taken out before it is
+// reaped, so its number (and its group's) names no one else while it is here.
+class RunningChildren
+{
+public:
+    RunningChildren() : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) { }
+
+    // False once every process is stopped: the child is then stopped by its run.
+    bool add(pid_t pid)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            return false;
+        m_children.push_back(pid);
+        return true;
+    }
+    void remove(pid_t pid)
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase(m_children, pid);
+    }
+    void stopAll()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        for (const pid_t pid : m_children)
+            ::kill(-pid, SIGTERM);
+        if (m_wake >= 0)
+            (void)::eventfd_write(m_wake, 1);
+    }
+    bool stopped()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stopped;
+    }
+    // Readable once every process is stopped (never read, so it stays so); -1 when it could not
+    // be made, and the runs look at stopped() now and then instead.
+    int wakeDescriptor() const { return m_wake; }
+
+private:
+    std::mutex m_mutex;
+    std::vector<pid_t> m_children;
+    bool m_stopped = false;
+    const int m_wake;
+};
+
+// Never destroyed, as lateChildren().
+RunningChildren &runningChildren()
+{
+    static RunningChildren *const children = new RunningChildren;
+    return *children;
+}
+
 // The read end of one output pipe and what came through it, never more than the cap.
 class Capture
 {
@@ -461,6 +515,10 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
                       const ProcessRunOptions &options)
 {
     lateChildren().reapEnded();
+    RunningChildren &running = runningChildren();
+    if (running.stopped())
+        return ProcessRunError{ProcessRunError::Kind::stopped, ECANCELED,
+                               "The run of " + executable + " was not started: every process is stopped"};
     auto stdoutPipe = makePipe("standard output");
     if (auto *error = std::get_if<ProcessRunError>(&stdoutPipe))
         return std::move(*error);
@@ -496,7 +554,8 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
     Child child(pid, openPidfd(pid));
 
     enum class Stop { none, timeOut, outputLimit, readFailure, stopped };
-    Stop stop = Stop::none;
+    // Launched as every process was stopped: stopped at once.
+    Stop stop = running.add(pid) ? Stop::none : Stop::stopped;
     int readError = 0;
     const char *failedOutput = "";
     Capture *const captures[] = {&stdoutCapture, &stderrCapture};
@@ -521,17 +580,19 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limitedTimeout));
     bool ended = false;
     while (!ended && stop == Stop::none) {
-        if (options.stopToken.stop_requested()) {
+        if (options.stopToken.stop_requested() || running.stopped()) {
             stop = Stop::stopped;
             break;
         }
-        pollfd entries[3];
+        pollfd entries[4];
         nfds_t count = 0;
         for (Capture *capture : captures) {
             if (capture->isOpen())
                 entries[count++] = pollfd{capture->descriptor(), POLLIN, 0};
         }
         const nfds_t pipeCount = count;
+        if (running.wakeDescriptor() >= 0)
+            entries[count++] = pollfd{running.wakeDescriptor(), POLLIN, 0};
         if (child.pidfd() >= 0)
             entries[count++] = pollfd{child.pidfd(), POLLIN, 0};
         const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -539,7 +600,7 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
         // Without a pidfd the end is asked for; a stop request is looked at now and then.
         if (child.pidfd() < 0)
             milliseconds = std::min(milliseconds, 10);
-        if (options.stopToken.stop_possible())
+        if (options.stopToken.stop_possible() || running.wakeDescriptor() < 0)
             milliseconds = std::min(milliseconds, 50);
         const int ready = ::poll(entries, count, milliseconds);
         if (ready < 0 && errno != EINTR) {
@@ -574,6 +635,7 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
             ended = child.waitFor(options.graceSeconds);
         }
     }
+    running.remove(pid);
     if (ended) {
         result.status = child.reap();
         lease.release();
@@ -604,6 +666,11 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
     result.stdoutText = decoded(stdoutCapture.bytes(), options);
     result.stderrText = decoded(stderrCapture.bytes(), options);
     return result;
+}
+
+void stopEveryProcess()
+{
+    runningChildren().stopAll();
 }
 
 std::string processDiagnosticsText(const std::string &label, const ProcessRunResult &result)

@@ -66,8 +66,8 @@ struct ProcessRunOptions
     size_t maximumOutputBytes = 65536;
     // Hands the kept bytes back undecoded (the caller judges their encoding).
     bool rawOutput = false;
-    // Once stop is requested the child is stopped like one that ran out of time and the
-    // run fails with `stopped`.
+    // Once stop is requested (or stopEveryProcess called) the child is stopped like one that
+    // ran out of time and the run fails with `stopped`.
     std::stop_token stopToken;
     // The child's standard input: a descriptor that the caller keeps open for the run (the
     // read end of a pipe whose write end it holds close-on-exec); /dev/null when -1.
@@ -91,6 +91,11 @@ std::vector<std::string> utf8ChildEnvironment();
 // Blocks the caller: never call it on the UI thread.
 ProcessRun runProcess(const std::string &executable, const std::vector<std::string> &arguments, double timeoutSeconds,
                       const ProcessRunOptions &options = {});
+
+// For a program that is quitting: ends the child of every run now waiting with SIGTERM to its
+// group (each run then waits its grace and kills, as after a time-out, and fails with `stopped`),
+// and every later run fails with `stopped` without starting anything. Nothing waits here.
+void stopEveryProcess();
 
 // label, "exit=S, timeout=B", "stdout: ...", "stderr: ..." joined by line feeds.
 std::string processDiagnosticsText(const std::string &label, const ProcessRunResult &result);

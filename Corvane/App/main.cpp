@@ -7,6 +7,7 @@
 #include "Platform/Gui/PaintingStore.h"
 #include "Platform/Gui/SessionBus.h"
 #include "Platform/Gui/StartupFonts.h"
+#include "Platform/ChildProcesses.h"
 #include "Platform/SystemAdapters.h"
 #include "Skin/Fonts.h"
 #include "Skin/StartupSymbols.h"
@@ -83,6 +84,9 @@ int main(int argc, char *argv[])
     // SIGTERM (how a newer launch ends a preview copy) and SIGINT quit through the event loop.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
+    // However it quits, a running check or preview ends its helper now instead of holding the
+    // exit until its time-out.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { ChildProcesses::stopForQuit(); });
 
     // Before the settings exist: creating them applies the skin's appearance.
     DesktopApplicationAdapter application;

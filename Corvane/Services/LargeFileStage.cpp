@@ -70,10 +70,13 @@ ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks,
     // put in path order before they are ranked, so that equal sizes rank the same way
     // whatever the thread count. The hooks run on this thread only.
     bool cancelled = false;
+    // A root may lead to its folder through a link of its own (a personal folder kept on
+    // another disk); roots that lead to one folder give its files once.
+    StageFiles::LinkedRoots linkedRoots;
     for (const QString &root : settings.largeFileRoots) {
         if (cancelled || hooks.cancelled())
             break;
-        // A missing root, a file or a link in place of the folder contributes nothing.
+        // A missing root, or a file in place of the folder, contributes nothing.
         StageFiles::FolderFinds finds = StageFiles::walkFolder(
             root, walk, hooks,
             [](const FolderWalker::Entry &entry) {
@@ -89,7 +92,8 @@ ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks,
                 if (testsAge && isLaterThan(st.st_mtim, cutoffMs))
                     return std::nullopt;
                 return StageFiles::fileItem(pattern, entry.path(), allocated, st);
-            });
+            },
+            &linkedRoots);
         cancelled = finds.cancelled;
         outcome.items.append(std::move(finds.items));
     }

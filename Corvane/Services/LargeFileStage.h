@@ -8,7 +8,8 @@
 
 // The large-file stage of a junk scan: every regular file below the chosen roots whose
 // allocated size reaches the threshold and that has gone unmodified for the minimum age.
-// Symbolic links, packages, hidden folders and "node_modules" folders are not entered.
+// Symbolic links below a root, packages, hidden folders and "node_modules" folders are not
+// entered; a root that is itself a link to a folder is walked through it.
 // Items come largest first, at most 200 of them; the stage never warns.
 ScanOutcome scanLargeFiles(const ScanSettings &settings, const ScanHooks &hooks);
 

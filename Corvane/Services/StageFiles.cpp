@@ -72,16 +72,24 @@ void sortLargestFirst(QList<JunkItem> &items)
 }
 
 FolderFinds walkFolder(const QString &folder, const FileSize::WalkOptions &walk, const ScanHooks &hooks,
-                       const EnterFolder &enter, const PickFile &pick)
+                       const EnterFolder &enter, const PickFile &pick, LinkedRoots *linkedRoots)
 {
     FolderFinds finds;
     ParallelFolderWalker::Options options;
+    options.followRootLink = linkedRoots != nullptr;
     options.threads = walk.threads;
     if (walk.spreadAfterEntries)
         options.spreadAfterEntries = *walk.spreadAfterEntries;
     ParallelFolderWalker walker(folder, options);
     if (!walker.open())
         return finds;
+    if (linkedRoots) {
+        const std::pair identity{walker.rootStatus().st_dev, walker.rootStatus().st_ino};
+        auto &walked = linkedRoots->walked;
+        if (std::find(walked.cbegin(), walked.cend(), identity) != walked.cend())
+            return finds;
+        walked.push_back(identity);
+    }
 
     // Each worker keeps its own finds.
     std::vector<QList<JunkItem>> found(std::size_t(walker.threadCount()));

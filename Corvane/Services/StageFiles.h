@@ -10,6 +10,10 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
 
 struct stat;
 
@@ -44,10 +48,19 @@ using EnterFolder = std::function<bool(const FolderWalker::Entry &entry)>;
 // The item for a regular file, or nothing; called on any worker.
 using PickFile = std::function<std::optional<JunkItem>(const FolderWalker::Entry &entry, const struct stat &st)>;
 
-// Walks folder over walk's workers; the folder itself is not entered through a link, and a
-// folder that does not open finds nothing. The hooks run on the calling thread only. The
-// finds are put in path order, so that the same files come whatever the number of workers.
+// Roots reached through their own links (a link below a root is never followed): the folders
+// walked so far, so that roots leading to one folder find its files once.
+struct LinkedRoots
+{
+    std::vector<std::pair<dev_t, ino_t>> walked;
+};
+
+// Walks folder over walk's workers; a folder that does not open finds nothing. The folder
+// itself is not entered through a link, unless `linkedRoots` is given: then a link in its place
+// is followed, and a folder already walked finds nothing. The hooks run on the calling thread
+// only. The finds are put in path order, so that the same files come whatever the number of
+// workers.
 FolderFinds walkFolder(const QString &folder, const FileSize::WalkOptions &walk, const ScanHooks &hooks,
-                       const EnterFolder &enter, const PickFile &pick);
+                       const EnterFolder &enter, const PickFile &pick, LinkedRoots *linkedRoots = nullptr);
 
 } // namespace StageFiles

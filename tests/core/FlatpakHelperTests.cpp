@@ -1,6 +1,8 @@
 #include "Platform/Flatpak.h"
+#include "Platform/ChildProcesses.h"
 #include "Platform/FlatpakUpdates.h"
 
+#include "support/OwnProcess.h"
 #include "support/PrivateDBus.h"
 #include "support/ProcessFixtures.h"
 #include "support/Unprivileged.h"
@@ -23,11 +25,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -534,11 +540,12 @@ int refusingPort()
 }
 
 // A loopback server that accepts every connection and never answers, holding them open until it
-// goes; it counts them.
+// goes; it counts them. Given `answersAfterSeconds`, it answers "404 Not Found" to each one
+// from that long after its first connection on (a remote that is only slow).
 class SilentServer
 {
 public:
-    SilentServer()
+    explicit SilentServer(int answersAfterSeconds = 0)
     {
         m_listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -550,13 +557,21 @@ public:
             || ::getsockname(m_listening, reinterpret_cast<sockaddr *>(&address), &length) != 0)
             return;
         m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, answersAfterSeconds] {
+            using Clock = std::chrono::steady_clock;
+            std::optional<Clock::time_point> answering;
             while (!m_stopping.load()) {
                 pollfd ready{m_listening, POLLIN, 0};
+                if (answering && Clock::now() >= *answering) {
+                    for (const int connection : std::exchange(m_held, {}))
+                        answer(connection);
+                }
                 if (::poll(&ready, 1, 100) <= 0)
                     continue;
                 const int connection = ::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC);
                 if (connection >= 0) {
+                    if (answersAfterSeconds > 0 && !answering)
+                        answering = Clock::now() + std::chrono::seconds(answersAfterSeconds);
                     m_held.push_back(connection);
                     m_accepted.fetch_add(1);
                 }
@@ -580,6 +595,19 @@ public:
     int accepted() const { return m_accepted.load(); }
 
 private:
+    // Reads the request (what of it has come), answers and closes; a client gone meanwhile is
+    // no failure.
+    static void answer(int connection)
+    {
+        pollfd request{connection, POLLIN, 0};
+        char bytes[4096];
+        if (::poll(&request, 1, 1000) > 0)
+            (void)!::recv(connection, bytes, sizeof bytes, MSG_DONTWAIT);
+        static constexpr char notFound[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        (void)!::send(connection, notFound, sizeof notFound - 1, MSG_NOSIGNAL);
+        ::close(connection);
+    }
+
     int m_listening = -1;
     int m_port = -1;
     std::atomic<bool> m_stopping{false};
@@ -643,6 +671,52 @@ app org.corvtest.Hello 2.6.0
     SilentServer silent;
     QString refusedURL;
     QString silentURL;
+};
+
+// The system installation with apps from two more remotes, each a loopback server that answers
+// only half the deadline after the deadline has passed.
+class FlatpakSlowRemotesTest : public FlatpakSystemRemovalTest
+{
+protected:
+    void SetUp() override
+    {
+        FlatpakSystemRemovalTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_GT(slow[0].port(), 0);
+        ASSERT_GT(slow[1].port(), 0);
+        const std::string root = dir.path().toStdString();
+        const std::string script = R"sh(set -e
+cd "$1"
+export FLATPAK_USER_DIR="$1/system"
+for n in 1 2; do
+  rm -rf app
+  "$FLATPAK" build-init app "org.corvtest.Slow$n" org.corvtest.Platform org.corvtest.Platform 1
+  mkdir -p app/files/bin
+  printf '#!/bin/sh\nexec sleep 1000\n' > app/files/bin/hello
+  chmod 755 app/files/bin/hello
+  "$FLATPAK" build-finish app --command=hello >/dev/null
+  "$FLATPAK" build-export repo app stable >/dev/null
+done
+"$FLATPAK" build-update-repo repo >/dev/null
+for n in 1 2; do
+  "$FLATPAK" --user remote-add --no-gpg-verify "slow$n" "file://$1/repo"
+  "$FLATPAK" --user install -y --noninteractive "slow$n" "org.corvtest.Slow$n//stable" >/dev/null
+done
+"$FLATPAK" --user remote-modify --url="http://127.0.0.1:$2/repo" slow1
+"$FLATPAK" --user remote-modify --url="http://127.0.0.1:$3/repo" slow2
+)sh";
+        const std::string scriptFile = root + "/add-slow-remotes.sh";
+        ASSERT_TRUE(writeWholeFile(scriptFile, script));
+        const std::string command = "sh '" + scriptFile + "' '" + root + "' " + std::to_string(slow[0].port()) + ' '
+                                    + std::to_string(slow[1].port()) + " > '" + root + "/remotes.log' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0)
+            << "the remotes could not be made: " << readWholeFile(root + "/remotes.log").value_or("");
+        openTreeForEveryone(dir.path());
+    }
+
+    static constexpr int answerSeconds = 4;
+    SilentServer slow[2]{SilentServer(answerSeconds * 3 / 2), SilentServer(answerSeconds * 3 / 2)};
 };
 
 // Each remote that could not be asked is named, with libflatpak's words, beside the update the
@@ -720,6 +794,81 @@ TEST_F(FlatpakRemotesTest, ASignalEndsACheckThatWaitsForARemote)
         EXPECT_EQ(helper.readAllStandardOutput().toStdString(), "");
         EXPECT_EQ(folderEntries(temporary), std::vector<std::string>());
     }
+}
+
+// The processes whose environment holds `entry` ("NAME=value").
+std::vector<pid_t> processesWith(const std::string &entry)
+{
+    std::vector<pid_t> found;
+    for (const std::string &name : folderEntries("/proc")) {
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string environment = readWholeFile("/proc/" + name + "/environ").value_or("");
+        for (std::size_t at = 0; at < environment.size();) {
+            const std::size_t end = std::min(environment.find('\0', at), environment.size());
+            if (environment.compare(at, end - at, entry) == 0)
+                found.push_back(pid_t(std::stol(name)));
+            at = end + 1;
+        }
+    }
+    return found;
+}
+
+// Quitting while a check waits for the silent remote: the helper gets SIGTERM at once (it
+// removes its scratch folder on that signal), the check comes back without waiting for the
+// remote's 600 s, no process of it is left, and nothing more is started.
+TEST_F(FlatpakRemotesTest, QuittingDuringACheckLeavesNoHelperRunning)
+{
+    RUN_IN_A_PROCESS_OF_ITS_OWN();
+    const std::string temporary = userTemporaryFolder();
+    const std::string mark = "CORVANE_TEST_CHECK=" + std::to_string(::getpid());
+    runAsUser({"TMPDIR=" + temporary, mark});
+    FlatpakUpdates::Environment updates;
+    updates.helper = environment;
+    updates.flatpakPath = QString::fromStdString(flatpak);
+    updates.answerSeconds = 600;
+    updates.timeoutSeconds = 900;
+    auto checked = std::make_shared<std::promise<FlatpakUpdates::Result>>();
+    std::future<FlatpakUpdates::Result> result = checked->get_future();
+    std::thread([checked, updates] { checked->set_value(FlatpakUpdates::check(updates)); }).detach();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.accepted() > 0; }, 60000)) << "the silent remote was asked";
+    EXPECT_EQ(processesWith(mark).size(), 1u) << "the helper runs";
+
+    ChildProcesses::stopForQuit();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the check waits on";
+    EXPECT_TRUE(result.get().updates.isEmpty());
+    EXPECT_EQ(processesWith(mark), std::vector<pid_t>());
+    EXPECT_EQ(folderEntries(temporary), std::vector<std::string>()) << "the helper ended by SIGTERM";
+    EXPECT_FALSE(Flatpak::listApps(environment).hasValue()) << "nothing starts once quitting";
+    EXPECT_EQ(processesWith(mark), std::vector<pid_t>());
+}
+
+// Two remotes that stay silent past the deadline and answer at half of it again: the call has
+// one deadline for every remote, so neither answered within it, and both are named so. A
+// deadline per remote (the second waited for from the end of the first wait) would take the
+// second one's late answer.
+TEST_F(FlatpakSlowRemotesTest, EveryRemoteIsWaitedForWithinTheOneDeadlineOfTheCall)
+{
+    const std::string temporary = userTemporaryFolder();
+    QProcess helper;
+    startHelper(helper, {"updates", std::to_string(answerSeconds)}, {"TMPDIR=" + temporary});
+    ASSERT_TRUE(helper.waitForFinished(120000));
+    EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().constData();
+    const QJsonObject answer = QJsonDocument::fromJson(helper.readAllStandardOutput()).object();
+    EXPECT_GE(slow[0].accepted(), 1);
+    EXPECT_GE(slow[1].accepted(), 1);
+    const QJsonArray unreachable = answer.value("unreachable").toArray();
+    ASSERT_EQ(unreachable.size(), 2) << QJsonDocument(answer).toJson().constData();
+    QStringList named;
+    for (const QJsonValue &value : unreachable) {
+        const QJsonObject remote = value.toObject();
+        named << remote.value("remote").toString();
+        EXPECT_FALSE(remote.value("answered").toBool()) << QJsonDocument(remote).toJson().constData();
+        EXPECT_EQ(remote.value("error").toObject().value("message").toString().toStdString(),
+                  "no answer within " + std::to_string(answerSeconds) + " s");
+    }
+    named.sort();
+    EXPECT_EQ(named, (QStringList{"slow1", "slow2"}));
 }
 
 // The helper's reads of a home where Flatpak was never used leave it as it was: no user

@@ -228,14 +228,43 @@ TEST_F(LargeFileStageTest, RootsThatAreNotFoldersContributeNothing)
     const QString inDownloads = big("a.bin");
     const QString fileRoot = dir.filePath("root-file.bin");
     ASSERT_TRUE(stagesWriteFile(fileRoot, fileBytes));
-    const QString linkedRoot = dir.filePath("linked-downloads");
-    ASSERT_TRUE(stagesMakeLink(downloads, linkedRoot));
+    const QString linkToFile = dir.filePath("link-to-file");
+    ASSERT_TRUE(stagesMakeLink(fileRoot, linkToFile));
+    const QString dangling = dir.filePath("dangling");
+    ASSERT_TRUE(stagesMakeLink(dir.filePath("gone"), dangling));
 
     const ScanOutcome outcome =
-        scanLargeFiles(settings(fileBytes, {dir.filePath("missing"), fileRoot, linkedRoot, downloads + "/"}), {});
+        scanLargeFiles(settings(fileBytes, {dir.filePath("missing"), fileRoot, linkToFile, dangling, downloads + "/"}),
+                       {});
 
     // The root as given, without its trailing "/", with the relative path appended.
     EXPECT_EQ(stagesItemPaths(outcome), stagesSorted(QStringList{inDownloads}));
+}
+
+// A personal folder kept on another disk, reached through a link in the home folder (through a
+// chain of links too), gives its files under the root as given; a link below it is still
+// passed over, and roots that lead to one folder give its files once, under the first.
+TEST_F(LargeFileStageTest, ARootLinkedToAFolderIsWalkedThroughItsOwnLinkOnly)
+{
+    const QString inDownloads = big("a.bin");
+    const QString disk = dir.filePath("disk");
+    ASSERT_TRUE(stagesWriteFile(disk + "/Videos/film.mkv", fileBytes));
+    ASSERT_TRUE(stagesWriteFile(disk + "/Videos/season/episode.mkv", fileBytes));
+    ASSERT_TRUE(stagesWriteFile(disk + "/other/below-a-link.bin", fileBytes));
+    ASSERT_TRUE(stagesMakeLink(disk + "/other", disk + "/Videos/link-to-folder"));
+    ASSERT_TRUE(stagesMakeLink(disk + "/other/below-a-link.bin", disk + "/Videos/link-to-file.bin"));
+    const QString videos = dir.filePath("Videos");
+    ASSERT_TRUE(stagesMakeLink(disk + "/Videos", videos));
+    const QString desktop = dir.filePath("Desktop");
+    ASSERT_TRUE(stagesMakeLink(dir.filePath("Downloads-link"), desktop));
+    ASSERT_TRUE(stagesMakeLink(downloads, dir.filePath("Downloads-link")));
+    const QString movies = dir.filePath("Movies");
+    ASSERT_TRUE(stagesMakeLink(disk + "/Videos", movies));
+
+    const ScanOutcome outcome = scanLargeFiles(settings(fileBytes, {videos, downloads, desktop, movies}), {});
+
+    EXPECT_EQ(stagesItemPaths(outcome),
+              stagesSorted(QStringList{videos + "/film.mkv", videos + "/season/episode.mkv", inDownloads}));
 }
 
 TEST_F(LargeFileStageTest, WalksEveryRootAndEveryLevelOfADeepTree)

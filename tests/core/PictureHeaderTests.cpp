@@ -256,6 +256,40 @@ TEST(PictureHeader, ReadsEveryKindOfPng)
     EXPECT_EQ(facts.jpeg.components.size(), 3u);
 }
 
+// A tRNS counts wherever it stands before the pixels: encoders put pHYs, tEXt, tIME and the like
+// after it as often as before. Read as the last chunk only, an interlaced or 16-bit RGB picture
+// with transparency would be counted at half of what the reader holds.
+TEST(PictureHeader, ATransparencyChunkCountsWhereverItStandsBeforeThePixels)
+{
+    const QByteArray trns = chunk("tRNS", QByteArray(6, '\0'));
+    const QByteArray pixels = chunk("IDAT", {});
+    const QByteArray physical = chunk("pHYs", QByteArray(9, '\1'));
+    const QByteArray text = chunk("tEXt", "Comment\0made here");
+    struct Case
+    {
+        const char *name;
+        quint8 colourType;
+        QByteArray after;
+        bool transparency;
+    };
+    const Case cases[] = {
+        {"last before the pixels", 2, trns + pixels, true},
+        {"pHYs after it", 2, trns + physical + pixels, true},
+        {"tEXt after it", 2, trns + text + pixels, true},
+        {"pHYs and tEXt after it", 0, trns + physical + text + pixels, true},
+        {"a palette's, with pHYs after it", 3, chunk("PLTE", "abc") + chunk("tRNS", "\x80") + physical + pixels, true},
+        {"after the pixels", 2, pixels + trns, false},
+        {"beside an alpha channel", 6, trns + physical + pixels, false},
+        {"none", 2, physical + text + pixels, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Facts facts = factsOf(png(c.colourType, 16 / (c.colourType == 3 ? 2 : 1), 1, c.after));
+        ASSERT_EQ(facts.format, Format::png);
+        EXPECT_EQ(facts.png.transparency, c.transparency);
+    }
+}
+
 // What Qt's reader holds, in bytes, for the pictures of the preview (measured on Qt 6.4.2's
 // peak resident size, which these figures meet within a few hundred KiB): a PNG that it
 // scales while it reads holds little more than the picture shown, one that it decodes whole

@@ -2,6 +2,7 @@
 #include "Common/RunFolder.h"
 #include "Common/TextDecoding.h"
 
+#include "support/OwnProcess.h"
 #include "support/ProcessFixtures.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +326,55 @@ TEST_F(ProcessRunnerTest, AStopRequestEndsTheChildAndFailsTheRun)
     runOptions.stopToken = early.get_token();
     EXPECT_EQ(errorOf(runProcess("/bin/sleep", {"600"}, guardedRunSeconds, runOptions)).kind,
               ProcessRunError::Kind::stopped);
+}
+
+// A program that quits stops every process: each running child gets SIGTERM at once (one
+// that waits without a stop token of its own, one whose output goes to a sink), each run
+// fails with `stopped`, and a later run starts nothing. Once for the whole process, so alone.
+TEST_F(ProcessRunnerTest, StoppingEveryProcessEndsEachRunningChildAndStartsNoMore)
+{
+    RUN_IN_A_PROCESS_OF_ITS_OWN();
+    struct Run
+    {
+        const char *name;
+        bool sink;
+        std::string pidFile;
+        std::string endFile;
+        ProcessRun outcome = ProcessRunResult{};
+    };
+    Run runs[] = {{"waiting", false, {}, {}}, {"sinking", true, {}, {}}};
+    std::vector<std::thread> threads;
+    for (Run &run : runs) {
+        run.pidFile = scratch.file(std::string(run.name) + ".pid");
+        run.endFile = scratch.file(std::string(run.name) + ".end");
+        // SIGTERM is told apart from the SIGKILL after the grace: only it is caught.
+        const auto script =
+            scratch.script(run.name, "trap 'echo TERM > \"" + run.endFile + "\"; exit 0' TERM\necho $$ > '"
+                                         + run.pidFile + "'\nwhile :; do sleep 0.1; done");
+        auto runOptions = options();
+        runOptions.graceSeconds = guardedRunSeconds;
+        if (run.sink)
+            runOptions.outputSink = [](std::string_view) { return true; };
+        threads.emplace_back(
+            [&run, script, runOptions] { run.outcome = runProcess(script, {}, guardedRunSeconds, runOptions); });
+    }
+    for (const Run &run : runs)
+        ASSERT_GT(pidFromFile(run.pidFile), 0) << run.name;
+    stopEveryProcess();
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.name);
+        EXPECT_EQ(errorOf(run.outcome).kind, ProcessRunError::Kind::stopped);
+        EXPECT_EQ(readWholeFile(run.endFile).value_or(""), "TERM\n");
+        EXPECT_TRUE(processEnds(pidFromFile(run.pidFile)));
+    }
+
+    const auto started = scratch.file("started");
+    const auto script = scratch.script("later", "echo started > '" + started + "'");
+    EXPECT_EQ(errorOf(runProcess(script, {}, guardedRunSeconds, options())).kind, ProcessRunError::Kind::stopped);
+    EXPECT_FALSE(readWholeFile(started).has_value()) << "nothing starts after the stop";
+    EXPECT_TRUE(childrenOfThisProcess().empty());
 }
 
 TEST(TextDecoding, ReplacesEachIllFormedSubpartOnce)

@@ -827,6 +827,46 @@ TEST(TreeRemover, AFolderMovedOrRenamedWhileLetGoStopsTheClimb)
     }
 }
 
+// Climbing back into a let-go folder, the folder below it, whose name the walk no longer holds,
+// is found among the parent's names past their first batch: 2,000 names of 200 bytes made in
+// that parent while the walk is at the bottom come before it in the listing (a memory file
+// system lists the newest first), and still the whole tree goes, those names with it.
+TEST(TreeRemover, ALetGoFolderIsFoundPastTheFirstBatchOfItsParentsNames)
+{
+    constexpr int depth = 2 * TreeRemover::maximumOpenFolders;
+    constexpr int found = 14; // let go at the bottom, and deep enough that its name is not kept
+    constexpr int made = 2000;
+    FastScratch place;
+    std::string path = "tree";
+    makeFolder(place(path));
+    std::string parent;
+    for (int i = 0; i < depth; ++i) {
+        if (i == found)
+            parent = path;
+        std::string name = "l" + std::to_string(i);
+        name.resize(100, 'x');
+        path += "/" + name;
+        makeFolder(place(path));
+    }
+    writeWholeFile(place(path + "/leaf"), "x");
+
+    TreeRemoval::Options options;
+    options.removed = [&](int64_t soFar) {
+        // The leaf: every descriptor near the top has been let go by now.
+        if (soFar == 1) {
+            const int fd = openFolder(place(parent));
+            ASSERT_GE(fd, 0);
+            EXPECT_TRUE(fillFolder(fd, 0, made, 200));
+            ::close(fd);
+        }
+    };
+    const TreeRemoval::Result result = TreeRemoval::removeEntry(place.fd, "tree", place("tree"), options);
+
+    EXPECT_TRUE(result.complete()) << (result.firstFailure ? result.firstFailure->path : std::string());
+    EXPECT_EQ(result.removedCount, 1 + depth + 1 + made);
+    EXPECT_FALSE(exists(place("tree")));
+}
+
 // The remover keeps per level only a few dozen bytes: a tree far deeper than any path goes in a
 // few megabytes (a stack of whole paths needed gigabytes).
 TEST(TreeRemover, AHundredThousandLevelsGoUnderATightAddressSpaceLimit)

@@ -652,40 +652,56 @@ TEST_F(HelperListenerTest, PeerCheckAdmitsThisProgramAndNeedsASocket)
 }
 
 // The process behind the peer's id now runs as another user than the one that connected (as
-// a reused id would): not the peer.
+// a reused id would): not the peer, in another group too, or in the peer's own group (its /proc
+// folder's group is then the peer's uid; only the owner tells the user).
 TEST_F(HelperListenerTest, AProcessOfAnotherUserAtThePeersIdIsNotThePeer)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to change a process's user";
-    // An abstract listening socket: nothing on disk.
-    const Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string name = "corvane-peer-test-" + std::to_string(::getpid());
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr *>(&address), length), 0);
-    ASSERT_EQ(::listen(listener.get(), 1), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Connects as root, then becomes nobody: the socket keeps root's credentials.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::setresgid(65534, 65534, 65534) != 0
-            || ::setresuid(65534, 65534, 65534) != 0)
-            ::_exit(1);
-        (void)!::write(fd, "x", 1);
-        ::pause();
-        ::_exit(0);
+    struct Case
+    {
+        const char *name;
+        gid_t group; // the connecting process's uid is root's, 0
+    };
+    for (const Case &c : {Case{"another group", 65534}, Case{"the peer's uid as its group", 0}}) {
+        SCOPED_TRACE(c.name);
+        // An abstract listening socket: nothing on disk.
+        const Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = "corvane-peer-test-" + std::to_string(::getpid());
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr *>(&address), length), 0);
+        ASSERT_EQ(::listen(listener.get(), 1), 0);
+        const gid_t group = c.group;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Connects as root, then becomes nobody: the socket keeps root's credentials.
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), length) != 0
+                || ::setresgid(group, group, group) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(1);
+            (void)!::write(fd, "x", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        const Fd server(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        char byte = 0;
+        const bool ready = ::read(server.get(), &byte, 1) == 1;
+        struct stat folder
+        { };
+        const bool described = ::stat(("/proc/" + std::to_string(child)).c_str(), &folder) == 0;
+        const PeerVerdict verdict = checkPeer(server.get(), self, afterNow());
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ASSERT_TRUE(ready);
+        ASSERT_TRUE(described);
+        EXPECT_EQ(folder.st_uid, 65534u);
+        EXPECT_EQ(folder.st_gid, group);
+        EXPECT_EQ(verdict, PeerVerdict::notThePeer);
     }
-    ASSERT_GT(child, 0);
-    const Fd server(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    char byte = 0;
-    const bool ready = ::read(server.get(), &byte, 1) == 1;
-    const PeerVerdict verdict = checkPeer(server.get(), self, afterNow());
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ASSERT_TRUE(ready);
-    EXPECT_EQ(verdict, PeerVerdict::notThePeer);
 }
 
 // A listening socket under an abstract name (nothing on disk) and that name.

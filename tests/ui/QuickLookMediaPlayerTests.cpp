@@ -1,5 +1,7 @@
 #include "support/EventDrain.h"
 #include "ViewModels/QuickLookMediaPlayer.h"
+#include "Platform/ChildProcesses.h"
+#include "support/OwnProcess.h"
 #include "support/PrivateSoundServer.h"
 #include "support/ProcessFixtures.h"
 
@@ -419,6 +421,26 @@ TEST(QuickLookMediaPlayer, TheChildEndsWithTheItemItsFileOrItsSight)
     // The item goes (the page left, the application quits): so does the child, at once.
     shown.reset();
     EXPECT_TRUE(collected(last));
+    EXPECT_TRUE(helperChildren().empty());
+}
+
+// Quitting while a preview plays: its child ends at once, before the windows and the item go,
+// and no new one starts. Once for the whole process, so alone.
+TEST(QuickLookMediaPlayer, QuittingEndsThePlayingChildAtOnce)
+{
+    RUN_IN_A_PROCESS_OF_ITS_OWN();
+    const QString path = clip(QStringLiteral("ogv"), 30);
+    Shown shown;
+    QuickLookMediaPlayer &player = *shown.player;
+    player.setPath(path);
+    ASSERT_TRUE(eventually([&] { return statusIs(player, "playing"); }));
+    const pid_t playing = onlyHelperChild();
+    ASSERT_GT(playing, 0);
+
+    ChildProcesses::stopForQuit();
+    EXPECT_TRUE(eventually([&] { return collected(playing); }));
+    player.setPath(clip(QStringLiteral("ogg"), 30));
+    settleFor(500);
     EXPECT_TRUE(helperChildren().empty());
 }
 
