@@ -194,6 +194,12 @@ Item {
                 NumberAnimation { duration: 120; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
             }
             scale: 1 - 0.03 * pressAmount
+            // The label's brightness goes down by 0.05 with the press, its symbols and title too.
+            readonly property color foreground: {
+                const base = about.actionForeground
+                const drop = 0.05 * pressAmount
+                return Qt.rgba(Math.max(0, base.r - drop), Math.max(0, base.g - drop), Math.max(0, base.b - drop), base.a)
+            }
             SkinToolTip {
                 visible: website.hovered
                 text: String(AboutInfo.homePage)
@@ -220,21 +226,22 @@ Item {
                 Row {
                     anchors.centerIn: parent
                     spacing: 8
-                    SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: "globe"; size: 12; color: about.actionForeground }
+                    SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: "globe"; size: 12; color: website.foreground }
                     Text {
+                        objectName: "about.websiteTitle"
                         anchors.verticalCenter: parent.verticalCenter
                         text: Texts.t("访问官网")
                         font.family: Fonts.sans
                         font.pixelSize: Skin.style.size.emphasis
                         font.weight: Font.DemiBold
-                        color: about.actionForeground
+                        color: website.foreground
                     }
                     SkinSymbol {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "arrow.up.right"
                         size: 9
                         opacity: 0.65
-                        color: about.actionForeground
+                        color: website.foreground
                     }
                 }
             }

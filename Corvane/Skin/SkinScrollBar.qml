@@ -4,7 +4,8 @@ import Corvane
 
 // A scroll bar in the current skin: a rounded handle in the skin's tertiary label colour over
 // no track, darker while it is dragged. Always-on bars always show their handle; as-needed
-// ones show it while their view moves and does not fit; always-off ones are hidden.
+// ones show it whenever their view does not fit (the pages' scroll indicators are shown, not
+// only while scrolling); always-off ones are hidden.
 T.ScrollBar {
     id: control
 
@@ -22,6 +23,6 @@ T.ScrollBar {
         implicitHeight: 6
         radius: Math.min(width, height) / 2
         color: control.pressed ? Skin.palette.secondaryLabel : Skin.palette.tertiaryLabel
-        visible: control.policy === T.ScrollBar.AlwaysOn || (control.active && control.size < 1.0)
+        visible: control.policy === T.ScrollBar.AlwaysOn || control.size < 1.0
     }
 }

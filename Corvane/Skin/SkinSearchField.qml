@@ -15,6 +15,10 @@ TextField {
     property color focusStroke: stroke
     property real strokeWidth: 1
     property real radius: 6
+    // Rounds the ground with continuous corners (the border still drawn inside it).
+    property bool continuousCorners: false
+    // Room before the magnifier; the text starts 7 after it.
+    property real symbolInset: 8
     property bool clearable: false
     property string clearName: Texts.t("清除搜索")
     readonly property alias clearButton: clearItem
@@ -22,7 +26,7 @@ TextField {
     // The clear button emptied the field.
     signal cleared()
 
-    leftPadding: 26
+    leftPadding: symbolInset + 12 + 7
     rightPadding: clearable && text.length > 0 ? 24 : 8
     topPadding: 6
     bottomPadding: 6
@@ -37,11 +41,21 @@ TextField {
     background: Rectangle {
         implicitHeight: 28
         radius: field.radius
-        color: field.fill
-        border.width: field.strokeWidth
+        color: field.continuousCorners ? "transparent" : field.fill
+        border.width: field.continuousCorners ? 0 : field.strokeWidth
         border.color: field.activeFocus ? field.focusStroke : field.stroke
+        SkinSurface {
+            visible: field.continuousCorners
+            anchors.fill: parent
+            shape: SkinSurface.ContinuousRect
+            radius: field.radius
+            fills: [field.fill]
+            stroke: field.activeFocus ? field.focusStroke : field.stroke
+            strokeWidth: field.strokeWidth
+            strokeInside: true
+        }
         SkinSymbol {
-            x: 8
+            x: field.symbolInset
             anchors.verticalCenter: parent.verticalCenter
             name: "magnifyingglass"
             size: 12

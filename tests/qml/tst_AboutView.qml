@@ -22,8 +22,8 @@ TestCase {
         return testCase.Window.window.contentItem
     }
 
-    // The website button shrinks and darkens while pressed, and both ease in and out rather
-    // than jump.
+    // The website button shrinks and darkens while pressed, its title with it, and both ease
+    // in and out rather than jump.
     function test_websiteButtonEasesIntoItsPressedLook() {
         const view = createTemporaryObject(viewComponent, host())
         const website = findChild(view, "about.website")
@@ -37,10 +37,17 @@ TestCase {
         verify(shade() < 0.05, "the shade starts to grow rather than jump")
         tryVerify(() => Math.abs(shade() - 0.05) < 0.002)
         tryVerify(() => Math.abs(website.scale - 0.97) < 0.001)
+        const title = findChild(website.contentItem, "about.websiteTitle")
+        verify(title)
+        const resting = view.actionForeground
+        tryVerify(() => Math.abs(title.color.r - Math.max(0, resting.r - 0.05)) < 0.004
+                        && Math.abs(title.color.b - Math.max(0, resting.b - 0.05)) < 0.004,
+                  "the title darkens with the button")
 
         mouseRelease(website, website.width / 2, website.height / 2)
         verify(shade() > 0, "the shade fades out rather than vanish")
         tryCompare(website, "scale", 1)
         tryVerify(() => shade() === 0)
+        tryCompare(title, "color", resting)
     }
 }

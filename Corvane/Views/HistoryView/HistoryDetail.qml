@@ -15,8 +15,6 @@ SkinCard {
 
     readonly property var detail: presenter.detail
     readonly property alias recordView: records
-    readonly property bool classic: Skin.style.controlDesign === SkinStyle.DesktopDesign
-    readonly property color dividerColor: classic ? Skin.palette.separator : Skin.palette.glow
     readonly property string pageFont: Skin.style.fonts.page
 
     objectName: "historyDetail"
@@ -43,8 +41,8 @@ SkinCard {
                 text: Texts.t("选择左侧的一次清理操作")
                 textFormat: Text.PlainText
                 font.family: pane.pageFont
-                font.pixelSize: Skin.style.size.emphasis
-                font.weight: Font.DemiBold
+                font.pixelSize: Skin.style.text.headline.size
+                font.weight: Skin.style.text.headline.weight
                 color: Skin.palette.label
             }
         }
@@ -161,7 +159,7 @@ SkinCard {
                 }
             }
 
-            Rectangle { implicitHeight: 1; color: pane.dividerColor; Layout.fillWidth: true }
+            SkinDivider { Layout.fillWidth: true }
 
             // Column titles
             Rectangle {
@@ -196,7 +194,7 @@ SkinCard {
                 }
             }
 
-            Rectangle { implicitHeight: 1; color: pane.dividerColor; Layout.fillWidth: true }
+            SkinDivider { Layout.fillWidth: true }
 
             ListView {
                 // No rows built ahead of the viewport: Qt 6.4 cancels a row still being built after
@@ -290,16 +288,15 @@ SkinCard {
                             onActionsDismissed: pane.presenter.dismissRecordActions(recordId)
                             onClearRequested: pane.presenter.requestHistoryRemoval(recordId)
                         }
-                        Rectangle {
+                        SkinDivider {
                             width: entry.width
-                            height: 1
-                            color: pane.classic ? Skin.palette.separator : SkinKit.fade(Skin.palette.glow, 0.5)
+                            glowOpacity: 0.5
                         }
                     }
                 }
             }
 
-            Rectangle { implicitHeight: 1; color: pane.dividerColor; Layout.fillWidth: true }
+            SkinDivider { Layout.fillWidth: true }
 
             // Footer
             Item {

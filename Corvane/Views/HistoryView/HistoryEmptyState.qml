@@ -35,7 +35,7 @@ Item {
             text: Texts.t("清理和卸载记录会出现在这里；移入废纸篓的项目可在 30 天内恢复。")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.family: Fonts.sans
+            font.family: Skin.style.fonts.page
             font.pixelSize: Skin.style.size.running
             color: Skin.palette.secondaryLabel
         }

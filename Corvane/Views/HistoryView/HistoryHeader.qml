@@ -32,7 +32,8 @@ RowLayout {
             text: Texts.t("30 天内可恢复到原位置；先选一次操作，再核对要恢复的具体文件。")
             textFormat: Text.PlainText
             font.family: header.pageFont
-            font.pixelSize: Skin.style.size.running
+            font.pixelSize: Skin.style.text.callout.size
+            font.weight: Skin.style.text.callout.weight
             wrapMode: Text.Wrap
             color: Skin.palette.secondaryLabel
             Layout.fillWidth: true

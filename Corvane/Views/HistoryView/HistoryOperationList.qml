@@ -25,8 +25,9 @@ Item {
         text: Texts.t("没有匹配的操作")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.family: Fonts.sans
-        font.pixelSize: Skin.style.size.secondary
+        font.family: Skin.style.fonts.page
+        font.pixelSize: Skin.style.text.caption.size
+        font.weight: Skin.style.text.caption.weight
         color: Skin.palette.secondaryLabel
     }
 

@@ -37,10 +37,12 @@ SkinCard {
 
     // Its parts are named, so the card builds its content at once; nothing replaces it.
     contentItem: Item { // qmllint disable deferred-property-id
-        Rectangle {
+        SkinSurface {
             anchors.fill: parent
+            visible: row.selected
+            shape: SkinSurface.ContinuousRect
             radius: 10
-            color: row.selected ? SkinKit.fade(Skin.palette.accent, 0.09) : "transparent"
+            fills: [SkinKit.fade(Skin.palette.accent, 0.09)]
         }
 
         RowLayout {
@@ -50,11 +52,12 @@ SkinCard {
             width: parent.width - 20
             spacing: 8
 
-            Rectangle {
+            SkinSurface {
                 Layout.preferredWidth: 3
                 Layout.fillHeight: true
+                shape: SkinSurface.ContinuousRect
                 radius: 2
-                color: row.statusColor
+                fills: [row.statusColor]
             }
 
             ColumnLayout {
@@ -145,16 +148,19 @@ SkinCard {
                 font.weight: Font.DemiBold
                 color: row.daysLeftUrgent ? Skin.palette.orange : Skin.palette.secondaryLabel
                 Layout.alignment: Qt.AlignTop
-                Layout.leftMargin: 4
+                // A flexible gap of at least 4, spaced on both sides.
+                Layout.leftMargin: 4 + content.spacing
             }
         }
 
-        Rectangle {
+        SkinSurface {
             anchors.fill: parent
+            visible: row.selected
+            shape: SkinSurface.ContinuousRect
             radius: 10
-            color: "transparent"
-            border.width: row.selected ? 1.5 : 0
-            border.color: SkinKit.fade(Skin.palette.accent, 0.75)
+            stroke: SkinKit.fade(Skin.palette.accent, 0.75)
+            strokeWidth: 1.5
+            strokeInside: true
         }
 
         TapHandler {

@@ -180,7 +180,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
-                font.family: Fonts.sans
+                font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.running
                 font.weight: Font.Medium
                 color: Skin.palette.label
@@ -204,7 +204,7 @@ FocusScope {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font.family: Fonts.sans
+                font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.small
                 color: Skin.palette[row.failureTone] || Skin.palette.secondaryLabel
                 Layout.fillWidth: true
@@ -285,9 +285,10 @@ FocusScope {
             Accessible.name: Texts.t("清除此文件的历史记录")
             onClicked: row.requestActions(null)
 
-            background: Rectangle {
+            background: SkinSurface {
+                shape: SkinSurface.ContinuousRect
                 radius: 5
-                color: SkinKit.fade(Skin.palette.accent, row.menuOpen ? 0.12 : 0)
+                fills: [SkinKit.fade(Skin.palette.accent, row.menuOpen ? 0.12 : 0)]
             }
             contentItem: Item {
                 SkinSymbol {

@@ -25,7 +25,8 @@ SkinCard {
             textFormat: Text.PlainText
             font.family: Skin.style.fonts.page
             font.pixelSize: Skin.style.size.running
-            color: Skin.palette.accent
+            // The accent tints the indicator; its caption keeps the text colour.
+            color: Skin.palette.label
         }
     }
 }

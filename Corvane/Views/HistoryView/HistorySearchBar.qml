@@ -22,6 +22,10 @@ RowLayout {
         clearable: true
         clearButton.objectName: "historySearchBar.clear"
         radius: 7
+        continuousCorners: true
+        symbolInset: 9
+        rightPadding: text.length > 0 ? 24 : 9
+        font.family: Skin.style.fonts.page
         strokeWidth: 0.8
         fill: bar.classic ? Skin.palette.controlBackground : SkinKit.fade(Skin.palette.panelBackground, 0.78)
         stroke: bar.classic ? SkinKit.fade(Skin.palette.label, 0.12) : Skin.palette.glow

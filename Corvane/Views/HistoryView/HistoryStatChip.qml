@@ -22,12 +22,16 @@ SkinCard {
     contentItem: RowLayout {
         spacing: 10
 
-        Rectangle {
+        Item {
             Layout.preferredWidth: 28
             Layout.preferredHeight: 28
-            radius: 7
-            color: SkinKit.fade(chip.tint, 0.12)
 
+            SkinSurface {
+                anchors.fill: parent
+                shape: SkinSurface.ContinuousRect
+                radius: 7
+                fills: [SkinKit.fade(chip.tint, 0.12)]
+            }
             SkinSymbol {
                 anchors.centerIn: parent
                 name: chip.symbol

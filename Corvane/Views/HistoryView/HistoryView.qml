@@ -136,9 +136,10 @@ SkinFixedPage {
             objectName: "historyView.restoreAllDialog"
             anchors.fill: parent
             isPresented: presenter.restoreAllConfirmShown
-            title: Texts.t("恢复全部历史？")
+            // The dialog's texts are shown as written, as its message is.
+            title: "恢复全部历史？"
             message: presenter.restoreAllMessage
-            confirmTitle: Texts.t("全部恢复")
+            confirmTitle: "全部恢复"
             showsConfirm: presenter.restoreAllAllowed
             destructive: false
             onCancel: presenter.cancelRestoreAll()

@@ -64,7 +64,7 @@ Item {
                         objectName: "uninstallerActionBar.headline"
                         text: bar.presenter.headline
                         textFormat: Text.PlainText
-                        font.family: Fonts.mono
+                        font.family: Skin.style.fonts.page
                         font.pixelSize: Skin.style.size.pageFigure
                         font.weight: Font.DemiBold
                         color: Skin.palette.label

@@ -117,7 +117,7 @@ Item {
                 text: card.sizeText
                 textFormat: Text.PlainText
                 Accessible.ignored: true
-                font.family: Fonts.mono
+                font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.label
             }

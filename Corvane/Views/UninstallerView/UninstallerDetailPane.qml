@@ -244,7 +244,7 @@ Item {
                         objectName: "uninstallerDetailPane.size"
                         text: pane.presenter.appSizeText
                         textFormat: Text.PlainText
-                        font.family: Fonts.mono
+                        font.family: Skin.style.fonts.page
                         font.pixelSize: Skin.style.size.running
                         font.weight: Font.Medium
                         color: Skin.palette.label

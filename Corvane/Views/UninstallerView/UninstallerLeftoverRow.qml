@@ -77,7 +77,7 @@ ColumnLayout {
             Text {
                 text: row.sizeText
                 textFormat: Text.PlainText
-                font.family: Fonts.mono
+                font.family: Skin.style.fonts.page
                 font.pixelSize: Skin.style.size.secondary
                 color: Skin.palette.label
             }
