@@ -104,10 +104,20 @@ ColumnLayout {
                             color: Skin.palette.label
                         }
                     }
+                    // Without a fraction the scan's progress is unknown: a small spinner.
+                    SkinSpinner {
+                        objectName: "menuBarPanel.spinner"
+                        visible: !scan.model.hasFraction
+                        running: visible
+                        color: Skin.palette.secondaryLabel
+                        implicitWidth: 16
+                        implicitHeight: 16
+                    }
                     ProgressBar {
                         objectName: "menuBarPanel.progress"
-                        indeterminate: !scan.model.hasFraction
+                        visible: scan.model.hasFraction
                         value: scan.model.fraction
+                        palette.highlight: Skin.palette.accent
                         Layout.fillWidth: true
                     }
                 }
@@ -132,7 +142,8 @@ ColumnLayout {
             text: scan.model.classicRuleLine
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.fine
+            font.pixelSize: Skin.style.text.caption2.size
+            font.weight: Skin.style.text.caption2.weight
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -148,7 +159,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         SkinSymbol {
             name: "clock"
-            size: 11
+            size: Skin.style.text.caption2.size
             color: Skin.palette.secondaryLabel
             anchors.verticalCenter: parent.verticalCenter
         }
@@ -157,7 +168,8 @@ ColumnLayout {
             text: scan.model.classicHint
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.fine
+            font.pixelSize: Skin.style.text.caption2.size
+            font.weight: Skin.style.text.caption2.weight
             color: Skin.palette.secondaryLabel
         }
     }
@@ -235,7 +247,8 @@ ColumnLayout {
                     text: scan.model.countText
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.fine
+                    font.pixelSize: Skin.style.text.caption2.size
+                    font.weight: Skin.style.text.caption2.weight
                     color: Skin.palette.secondaryLabel
                     Layout.alignment: Qt.AlignRight
                 }

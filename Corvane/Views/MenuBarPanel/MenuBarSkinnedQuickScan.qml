@@ -42,7 +42,8 @@ ColumnLayout {
             text: scan.model.skinnedStatus
             textFormat: Text.PlainText
             font.family: scan.fontFamily
-            font.pixelSize: Skin.style.size.fine
+            font.pixelSize: Skin.style.text.caption2.size
+            font.weight: Skin.style.text.caption2.weight
             color: Skin.palette.secondaryLabel
             elide: Text.ElideRight
             Layout.fillWidth: true
@@ -103,7 +104,8 @@ ColumnLayout {
             text: scan.model.skinnedRuleText
             textFormat: Text.PlainText
             font.family: scan.fontFamily
-            font.pixelSize: Skin.style.size.fine
+            font.pixelSize: Skin.style.text.caption2.size
+            font.weight: Skin.style.text.caption2.weight
             color: Skin.palette.secondaryLabel
             elide: Text.ElideRight
             Layout.fillWidth: true

@@ -40,8 +40,8 @@ SkinCard {
                         text: Texts.t("面板显示内容")
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.cardTitle
-                        font.weight: Font.DemiBold
+                        font.pixelSize: Skin.style.text.headline.size
+                        font.weight: Skin.style.text.headline.weight
                         color: Skin.palette.label
                         Layout.fillWidth: true
                     }
@@ -141,20 +141,25 @@ SkinCard {
                                     Layout.preferredWidth: switches.columns > 1 ? 1 : -1
                                     Layout.minimumHeight: 32
 
-                                    SkinSymbol {
-                                        name: MonitorModuleCatalog.symbol(toggleRow.modelData)
-                                        size: 13
-                                        color: Skin.palette.secondaryLabel
-                                        Layout.preferredWidth: 17
-                                    }
-                                    Text {
-                                        text: MonitorModuleCatalog.title(toggleRow.modelData)
-                                        textFormat: Text.PlainText
-                                        font.family: Skin.style.fonts.page
-                                        font.pixelSize: Skin.style.size.running
-                                        color: Skin.palette.label
-                                        elide: Text.ElideRight
+                                    RowLayout {
+                                        spacing: 8
                                         Layout.fillWidth: true
+                                        SkinSymbol {
+                                            name: MonitorModuleCatalog.symbol(toggleRow.modelData)
+                                            size: 13
+                                            color: Skin.palette.secondaryLabel
+                                            Layout.preferredWidth: 17
+                                        }
+                                        Text {
+                                            objectName: "monitor.settings.title." + toggleRow.modelData
+                                            text: MonitorModuleCatalog.title(toggleRow.modelData)
+                                            textFormat: Text.PlainText
+                                            font.family: Skin.style.fonts.page
+                                            font.pixelSize: Skin.style.size.running
+                                            color: Skin.palette.label
+                                            wrapMode: Text.Wrap
+                                            Layout.fillWidth: true
+                                        }
                                     }
                                     SkinSwitch {
                                         id: moduleSwitch
