@@ -241,6 +241,5 @@ SkinPage {
         font.weight: Skin.style.text.caption2.weight
         wrapMode: Text.Wrap
         Layout.fillWidth: true
-        Layout.bottomMargin: 24
     }
 }
