@@ -141,25 +141,25 @@ SkinCard {
                                     Layout.preferredWidth: switches.columns > 1 ? 1 : -1
                                     Layout.minimumHeight: 32
 
-                                    RowLayout {
-                                        spacing: 8
+                                    SkinSymbol {
+                                        name: MonitorModuleCatalog.symbol(toggleRow.modelData)
+                                        size: 13
+                                        color: Skin.palette.secondaryLabel
+                                        Layout.preferredWidth: 17
+                                        // Symbol and title sit 8 apart, closer than the row's 12.
+                                        Layout.rightMargin: 8 - toggleRow.spacing
+                                    }
+                                    Text {
+                                        objectName: "monitor.settings.title." + toggleRow.modelData
+                                        text: MonitorModuleCatalog.title(toggleRow.modelData)
+                                        textFormat: Text.PlainText
+                                        font.family: Skin.style.fonts.page
+                                        font.pixelSize: Skin.style.size.running
+                                        color: Skin.palette.label
+                                        // One line: Qt 6.4's nested grids do not re-measure a wrapped
+                                        // title's height, which left the narrow rows overlapping.
+                                        elide: Text.ElideRight
                                         Layout.fillWidth: true
-                                        SkinSymbol {
-                                            name: MonitorModuleCatalog.symbol(toggleRow.modelData)
-                                            size: 13
-                                            color: Skin.palette.secondaryLabel
-                                            Layout.preferredWidth: 17
-                                        }
-                                        Text {
-                                            objectName: "monitor.settings.title." + toggleRow.modelData
-                                            text: MonitorModuleCatalog.title(toggleRow.modelData)
-                                            textFormat: Text.PlainText
-                                            font.family: Skin.style.fonts.page
-                                            font.pixelSize: Skin.style.size.running
-                                            color: Skin.palette.label
-                                            wrapMode: Text.Wrap
-                                            Layout.fillWidth: true
-                                        }
                                     }
                                     SkinSwitch {
                                         id: moduleSwitch
