@@ -30,7 +30,8 @@ ColumnLayout {
                 implicitWidth: 26
                 implicitHeight: 26
                 radius: 7
-                color: SkinKit.fade(start.labelColor, 0.1)
+                // The desktop's text colour, not the button's label colour.
+                color: SkinKit.fade(Skin.palette.label, 0.1)
                 SkinSymbol {
                     anchors.centerIn: parent
                     name: "viewfinder"
@@ -113,11 +114,12 @@ ColumnLayout {
                         implicitWidth: 16
                         implicitHeight: 16
                     }
-                    ProgressBar {
+                    SkinProgressBar {
                         objectName: "menuBarPanel.progress"
                         visible: scan.model.hasFraction
                         value: scan.model.fraction
-                        palette.highlight: Skin.palette.accent
+                        total: 1
+                        tint: Skin.palette.accent
                         Layout.fillWidth: true
                     }
                 }
