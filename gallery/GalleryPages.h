@@ -151,6 +151,7 @@ inline constexpr GalleryPage galleryPages[] = {
     {"ai-tools-confirm", "qrc:/qt/qml/CorvaneGallery/pages/AIToolsPageConfirm.qml", 1000, 690},
     {"ai-tools-scope", "qrc:/qt/qml/CorvaneGallery/pages/AIToolsPageScope.qml", 1000, 690},
     {"menu-bar-panel", "qrc:/qt/qml/CorvaneGallery/pages/MenuBarPanelPage.qml", 664, 0},
+    {"menu-bar-panel-scanning", "qrc:/qt/qml/CorvaneGallery/pages/MenuBarPanelScanningPage.qml", 340, 0},
     {"settings", "qrc:/qt/qml/CorvaneGallery/pages/SettingsPage.qml", 560, 0},
     {"settings-window", "qrc:/qt/qml/CorvaneGallery/pages/SettingsWindowPage.qml", 560, 640},
     {"skin-settings", "qrc:/qt/qml/CorvaneGallery/pages/SkinSettingsPage.qml", 864, 0},

@@ -30,7 +30,8 @@ ColumnLayout {
                 implicitWidth: 26
                 implicitHeight: 26
                 radius: 7
-                color: SkinKit.fade(start.labelColor, 0.1)
+                // The desktop's text colour, not the button's label colour.
+                color: SkinKit.fade(Skin.palette.label, 0.1)
                 SkinSymbol {
                     anchors.centerIn: parent
                     name: "viewfinder"
@@ -104,10 +105,21 @@ ColumnLayout {
                             color: Skin.palette.label
                         }
                     }
-                    ProgressBar {
+                    // Without a fraction the scan's progress is unknown: a small spinner.
+                    SkinSpinner {
+                        objectName: "menuBarPanel.spinner"
+                        visible: !scan.model.hasFraction
+                        running: visible
+                        color: Skin.palette.secondaryLabel
+                        implicitWidth: 16
+                        implicitHeight: 16
+                    }
+                    SkinProgressBar {
                         objectName: "menuBarPanel.progress"
-                        indeterminate: !scan.model.hasFraction
+                        visible: scan.model.hasFraction
                         value: scan.model.fraction
+                        total: 1
+                        tint: Skin.palette.accent
                         Layout.fillWidth: true
                     }
                 }
@@ -132,7 +144,8 @@ ColumnLayout {
             text: scan.model.classicRuleLine
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.fine
+            font.pixelSize: Skin.style.text.caption2.size
+            font.weight: Skin.style.text.caption2.weight
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -148,7 +161,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         SkinSymbol {
             name: "clock"
-            size: 11
+            size: Skin.style.text.caption2.size
             color: Skin.palette.secondaryLabel
             anchors.verticalCenter: parent.verticalCenter
         }
@@ -157,7 +170,8 @@ ColumnLayout {
             text: scan.model.classicHint
             textFormat: Text.PlainText
             font.family: Fonts.sans
-            font.pixelSize: Skin.style.size.fine
+            font.pixelSize: Skin.style.text.caption2.size
+            font.weight: Skin.style.text.caption2.weight
             color: Skin.palette.secondaryLabel
         }
     }
@@ -235,7 +249,8 @@ ColumnLayout {
                     text: scan.model.countText
                     textFormat: Text.PlainText
                     font.family: Fonts.sans
-                    font.pixelSize: Skin.style.size.fine
+                    font.pixelSize: Skin.style.text.caption2.size
+                    font.weight: Skin.style.text.caption2.weight
                     color: Skin.palette.secondaryLabel
                     Layout.alignment: Qt.AlignRight
                 }

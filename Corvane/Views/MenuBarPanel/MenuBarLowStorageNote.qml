@@ -31,7 +31,8 @@ Rectangle {
             text: note.text
             textFormat: Text.PlainText
             font.family: note.fontFamily
-            font.pixelSize: Skin.style.size.small
+            font.pixelSize: Skin.style.text.caption.size
+            font.weight: Skin.style.text.caption.weight
             color: Skin.palette.label
             Layout.fillWidth: true
         }

@@ -29,8 +29,8 @@ Item {
             text: "Corvane"
             textFormat: Text.PlainText
             font.family: header.fontFamily
-            font.pixelSize: Skin.style.size.cardTitle
-            font.weight: Font.DemiBold
+            font.pixelSize: Skin.style.text.headline.size
+            font.weight: Skin.style.text.headline.weight
             color: Skin.palette.label
         }
         Item {
@@ -41,7 +41,8 @@ Item {
             text: header.model.headerStatus
             textFormat: Text.PlainText
             font.family: header.fontFamily
-            font.pixelSize: Skin.style.size.fine
+            font.pixelSize: Skin.style.text.caption2.size
+            font.weight: Skin.style.text.caption2.weight
             color: Skin.palette.secondaryLabel
         }
     }
@@ -57,7 +58,7 @@ Item {
             text: Skin.style.statusGlyph
             textFormat: Text.PlainText
             font.family: header.fontFamily
-            font.pixelSize: Skin.style.size.emphasis
+            font.pixelSize: Skin.style.text.body.size
             color: Skin.palette.accent
         }
         Text {
@@ -72,7 +73,7 @@ Item {
             text: "//"
             textFormat: Text.PlainText
             font.family: header.fontFamily
-            font.pixelSize: Skin.style.size.emphasis
+            font.pixelSize: Skin.style.text.body.size
             color: SkinKit.fade(Skin.palette.accent, 0.5)
         }
         Text {

@@ -42,7 +42,8 @@ ColumnLayout {
             text: scan.model.skinnedStatus
             textFormat: Text.PlainText
             font.family: scan.fontFamily
-            font.pixelSize: Skin.style.size.fine
+            font.pixelSize: Skin.style.text.caption2.size
+            font.weight: Skin.style.text.caption2.weight
             color: Skin.palette.secondaryLabel
             elide: Text.ElideRight
             Layout.fillWidth: true
@@ -59,14 +60,19 @@ ColumnLayout {
 
             // The panel's secondary look: accent label on the panel colour, one look whether
             // pressed or not.
-            background: SkinSurface {
-                shape: Skin.style.controlShape
-                radius: Skin.style.controlRadius
-                cut: Skin.style.controlCut
-                fills: [Skin.palette.panelBackground]
-                stroke: SkinKit.fade(Skin.palette.accent, 0.45)
-                strokeWidth: 0.8
-                strokeInside: true
+            // The outline is centred on the shape's edge, so the surface reaches a point beyond it.
+            background: Item {
+                SkinSurface {
+                    anchors.fill: parent
+                    anchors.margins: -1
+                    inset: 1
+                    shape: Skin.style.controlShape
+                    radius: Skin.style.controlRadius
+                    cut: Skin.style.controlCut
+                    fills: [Skin.palette.panelBackground]
+                    stroke: SkinKit.fade(Skin.palette.accent, 0.45)
+                    strokeWidth: 0.8
+                }
             }
             contentItem: Row {
                 spacing: 5
@@ -103,7 +109,8 @@ ColumnLayout {
             text: scan.model.skinnedRuleText
             textFormat: Text.PlainText
             font.family: scan.fontFamily
-            font.pixelSize: Skin.style.size.fine
+            font.pixelSize: Skin.style.text.caption2.size
+            font.weight: Skin.style.text.caption2.weight
             color: Skin.palette.secondaryLabel
             elide: Text.ElideRight
             Layout.fillWidth: true

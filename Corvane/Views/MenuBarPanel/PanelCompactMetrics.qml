@@ -45,7 +45,7 @@ ColumnLayout {
                 text: chip.text
                 textFormat: Text.PlainText
                 font.family: layout.family
-                font.pixelSize: Skin.style.size.small
+                font.pixelSize: Skin.style.text.caption.size
                 font.weight: Font.Medium
                 color: Skin.palette.label
             }

@@ -20,13 +20,19 @@ AbstractButton {
     hoverEnabled: true
     Accessible.name: help
 
-    background: SkinSurface {
-        visible: !button.classic
-        shape: button.cut > 0 ? SkinSurface.Chamfer : SkinSurface.Rectangle
-        cut: button.cut
-        fills: [Skin.palette.panelBackground]
-        stroke: SkinKit.fade(Skin.palette.accent, 0.4)
-        strokeWidth: 0.8
+    // The outline is centred on the shape's edge, so the surface reaches a point beyond it.
+    background: Item {
+        SkinSurface {
+            anchors.fill: parent
+            anchors.margins: -1
+            inset: 1
+            visible: !button.classic
+            shape: button.cut > 0 ? SkinSurface.Chamfer : SkinSurface.Rectangle
+            cut: button.cut
+            fills: [Skin.palette.panelBackground]
+            stroke: SkinKit.fade(Skin.palette.accent, 0.4)
+            strokeWidth: 0.8
+        }
     }
 
     contentItem: Item {

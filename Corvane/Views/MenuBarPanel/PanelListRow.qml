@@ -18,12 +18,12 @@ RowLayout {
     readonly property string family: Skin.style.fonts.monospacedPage ? Fonts.mono : Fonts.sans
 
     spacing: 10
+    Layout.topMargin: 7
+    Layout.bottomMargin: 7
 
     Item {
         Layout.preferredWidth: 18
         Layout.preferredHeight: 18
-        Layout.topMargin: 7
-        Layout.bottomMargin: 7
         SkinSymbol {
             anchors.centerIn: parent
             name: row.icon
@@ -42,7 +42,8 @@ RowLayout {
                 text: row.title
                 textFormat: Text.PlainText
                 font.family: row.family
-                font.pixelSize: Skin.style.size.small
+                font.pixelSize: Skin.style.text.caption.size
+                font.weight: Skin.style.text.caption.weight
                 color: Skin.palette.label
             }
             Item { Layout.fillWidth: true }
@@ -51,7 +52,7 @@ RowLayout {
                 text: row.value
                 textFormat: Text.PlainText
                 font.family: row.family
-                font.pixelSize: Skin.style.size.running
+                font.pixelSize: Skin.style.text.callout.size
                 font.weight: Font.Medium
                 color: Skin.palette.label
             }
@@ -59,7 +60,8 @@ RowLayout {
                 text: row.detail
                 textFormat: Text.PlainText
                 font.family: row.family
-                font.pixelSize: Skin.style.size.small
+                font.pixelSize: Skin.style.text.caption2.size
+                font.weight: Skin.style.text.caption2.weight
                 color: Skin.palette.secondaryLabel
             }
         }

@@ -36,7 +36,8 @@ RowLayout {
         text: header.title
         textFormat: Text.PlainText
         font.family: header.family
-        font.pixelSize: Skin.style.size.small
+        font.pixelSize: Skin.style.text.caption.size
+        font.weight: Skin.style.text.caption.weight
         color: Skin.palette.secondaryLabel
     }
 
@@ -47,7 +48,7 @@ RowLayout {
         text: header.value
         textFormat: Text.PlainText
         font.family: header.family
-        font.pixelSize: Skin.style.size.running
+        font.pixelSize: Skin.style.text.callout.size
         font.weight: Font.DemiBold
         color: Skin.palette.label
     }
@@ -57,7 +58,8 @@ RowLayout {
         text: header.detail
         textFormat: Text.PlainText
         font.family: header.family
-        font.pixelSize: Skin.style.size.small
+        font.pixelSize: Skin.style.text.caption2.size
+        font.weight: Skin.style.text.caption2.weight
         color: header.detailColor !== undefined ? header.detailColor : Skin.palette.secondaryLabel
     }
 }

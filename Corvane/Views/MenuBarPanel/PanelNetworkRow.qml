@@ -36,7 +36,7 @@ RowLayout {
                 SkinSymbol {
                     anchors.verticalCenter: parent.verticalCenter
                     name: parent.modelData.symbol
-                    size: Skin.style.size.running
+                    size: Skin.style.text.callout.size
                     color: row.tint
                 }
                 Text {
@@ -44,7 +44,8 @@ RowLayout {
                     text: PanelKit.rate(parent.modelData.rate)
                     textFormat: Text.PlainText
                     font.family: row.family
-                    font.pixelSize: Skin.style.size.running
+                    font.pixelSize: Skin.style.text.callout.size
+                    font.weight: Skin.style.text.callout.weight
                     color: row.tint
                 }
             }
@@ -65,7 +66,8 @@ RowLayout {
             text: Texts.t("详情")
             textFormat: Text.PlainText
             font.family: row.family
-            font.pixelSize: Skin.style.size.small
+            font.pixelSize: Skin.style.text.caption.size
+            font.weight: Skin.style.text.caption.weight
             font.underline: details.hovered
             color: Skin.palette.accent
         }

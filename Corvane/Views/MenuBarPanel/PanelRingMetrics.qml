@@ -29,12 +29,13 @@ ColumnLayout {
         property string symbol
         property real rate
         spacing: 6
-        SkinSymbol { name: line.symbol; size: Skin.style.size.running; color: layout.networkTint }
+        SkinSymbol { name: line.symbol; size: Skin.style.text.callout.size; color: layout.networkTint }
         Text {
             text: PanelKit.rate(line.rate)
             textFormat: Text.PlainText
             font.family: layout.family
-            font.pixelSize: Skin.style.size.running
+            font.pixelSize: Skin.style.text.callout.size
+            font.weight: Skin.style.text.callout.weight
             color: Skin.palette.label
         }
         Item { Layout.fillWidth: true }
@@ -53,7 +54,8 @@ ColumnLayout {
                 text: block.title
                 textFormat: Text.PlainText
                 font.family: layout.family
-                font.pixelSize: Skin.style.size.small
+                font.pixelSize: Skin.style.text.caption2.size
+                font.weight: Skin.style.text.caption2.weight
                 color: Skin.palette.secondaryLabel
             }
             Item { Layout.fillWidth: true }
@@ -62,7 +64,8 @@ ColumnLayout {
                 text: block.amounts
                 textFormat: Text.PlainText
                 font.family: layout.family
-                font.pixelSize: Skin.style.size.small
+                font.pixelSize: Skin.style.text.caption2.size
+                font.weight: Skin.style.text.caption2.weight
                 color: Skin.palette.label
             }
         }
@@ -101,8 +104,10 @@ ColumnLayout {
                 Layout.preferredWidth: 92
                 Layout.preferredHeight: 92
 
+                // The line is centred on the gauge's circle, so half of it lies outside the frame.
                 PanelRing {
                     anchors.fill: parent
+                    anchors.margins: -lineWidth / 2
                     fraction: PanelKit.cpuLoad(layout.idle)
                     color: PanelTints.metric("cpu", Skin.palette, false)
                     trackColor: SkinKit.fade(Skin.palette.label, 0.12)
@@ -117,7 +122,7 @@ ColumnLayout {
                         text: PanelTexts.cpuPercent(layout.idle)
                         textFormat: Text.PlainText
                         font.family: layout.family
-                        font.pixelSize: Skin.style.size.heading
+                        font.pixelSize: Skin.style.text.title3.size
                         font.bold: true
                         color: Skin.palette.label
                     }
@@ -126,7 +131,8 @@ ColumnLayout {
                         text: "CPU"
                         textFormat: Text.PlainText
                         font.family: layout.family
-                        font.pixelSize: Skin.style.size.tag
+                        font.pixelSize: Skin.style.text.caption2.size
+                        font.weight: Skin.style.text.caption2.weight
                         color: Skin.palette.secondaryLabel
                     }
                 }
@@ -190,7 +196,8 @@ ColumnLayout {
                         text: Texts.t("功耗")
                         textFormat: Text.PlainText
                         font.family: layout.family
-                        font.pixelSize: Skin.style.size.small
+                        font.pixelSize: Skin.style.text.caption2.size
+                font.weight: Skin.style.text.caption2.weight
                         color: Skin.palette.secondaryLabel
                     }
                     Item { Layout.fillWidth: true }
@@ -198,7 +205,8 @@ ColumnLayout {
                         text: PanelKit.power(layout.monitor ? layout.monitor.powerDraw : undefined)
                         textFormat: Text.PlainText
                         font.family: layout.family
-                        font.pixelSize: Skin.style.size.small
+                        font.pixelSize: Skin.style.text.caption2.size
+                font.weight: Skin.style.text.caption2.weight
                         color: Skin.palette.label
                     }
                 }

@@ -14,16 +14,24 @@ AbstractButton {
     implicitWidth: contentItem.implicitWidth + 16
     hoverEnabled: true
     opacity: enabled ? 1 : 0.45
+    // 0 to 1 as the pointer comes in; fill, outline and its width follow it.
+    property real hoverLevel: hovered ? 1 : 0
+    Behavior on hoverLevel {
+        enabled: !Skin.reduceMotion
+        NumberAnimation { duration: 140; easing.type: Easing.OutQuad }
+    }
 
-    background: SkinSurface {
-        shape: SkinSurface.Chamfer
-        cut: 6
-        fills: [SkinKit.fade(button.tint, button.hovered ? 0.09 : 0.035)]
-        stroke: SkinKit.fade(button.tint, button.hovered ? 1.0 : 0.8)
-        strokeWidth: button.hovered ? 1.5 : 1.2
-        Behavior on strokeWidth {
-            enabled: !Skin.reduceMotion
-            NumberAnimation { duration: 140; easing.type: Easing.OutCubic }
+    // The outline is centred on the shape's edge, so the surface reaches a point beyond it.
+    background: Item {
+        SkinSurface {
+            anchors.fill: parent
+            anchors.margins: -1
+            inset: 1
+            shape: SkinSurface.Chamfer
+            cut: 6
+            fills: [SkinKit.fade(button.tint, 0.035 + (0.09 - 0.035) * button.hoverLevel)]
+            stroke: SkinKit.fade(button.tint, 0.8 + (1.0 - 0.8) * button.hoverLevel)
+            strokeWidth: 1.2 + (1.5 - 1.2) * button.hoverLevel
         }
     }
 

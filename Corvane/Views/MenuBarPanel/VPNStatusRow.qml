@@ -33,8 +33,21 @@ Item {
     component Caption: Text {
         textFormat: Text.PlainText
         font.family: row.family
-        font.pixelSize: Skin.style.size.small
+        font.pixelSize: Skin.style.text.caption.size
+        font.weight: Skin.style.text.caption.weight
         color: Skin.palette.label
+    }
+
+    component Caption2: Caption {
+        font.pixelSize: Skin.style.text.caption2.size
+        font.weight: Skin.style.text.caption2.weight
+    }
+
+    // The table's figures.
+    component Figure: Caption {
+        font.pixelSize: Skin.style.text.callout.size
+        font.weight: Skin.style.text.callout.weight
+        Layout.alignment: Qt.AlignRight
     }
 
     ColumnLayout {
@@ -50,11 +63,11 @@ Item {
             Layout.fillWidth: true
             spacing: 6
 
-            SkinSymbol { name: "lock.shield"; size: Skin.style.size.small; color: row.stateColor }
+            SkinSymbol { name: "lock.shield"; size: Skin.style.text.caption.size; color: row.stateColor }
             Caption { text: "VPN"; color: Skin.palette.secondaryLabel }
             Rectangle { width: 6; height: 6; radius: 3; color: row.stateColor }
             Caption { objectName: "vpnStatusRow.status"; text: row.vpn.status }
-            Caption {
+            Caption2 {
                 objectName: "vpnStatusRow.interfaces"
                 visible: row.vpn.interfaceSummary.length > 0
                 text: "· " + row.vpn.interfaceSummary
@@ -73,7 +86,7 @@ Item {
                 implicitWidth: contentItem.implicitWidth
                 implicitHeight: contentItem.implicitHeight
                 onClicked: row.monitor.resetVPNStatistics()
-                contentItem: Caption {
+                contentItem: Caption2 {
                     text: Texts.t("清除统计")
                     color: Skin.palette.accent
                     font.underline: reset.hovered
@@ -104,24 +117,24 @@ Item {
             rowSpacing: 5
 
             Item { implicitWidth: 1; implicitHeight: 1 }
-            Caption { text: Texts.t("累计"); color: Skin.palette.secondaryLabel; Layout.alignment: Qt.AlignRight; Layout.fillWidth: true; horizontalAlignment: Text.AlignRight }
-            Caption { text: Texts.t("当前"); color: Skin.palette.secondaryLabel; Layout.alignment: Qt.AlignRight }
+            Caption2 { text: Texts.t("累计"); color: Skin.palette.secondaryLabel; Layout.alignment: Qt.AlignRight; Layout.fillWidth: true; horizontalAlignment: Text.AlignRight }
+            Caption2 { text: Texts.t("当前"); color: Skin.palette.secondaryLabel; Layout.alignment: Qt.AlignRight }
 
             Row {
                 spacing: 4
-                SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.down"; size: Skin.style.size.small; color: Skin.palette.label }
+                SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.down"; size: Skin.style.text.caption.size; color: Skin.palette.label }
                 Caption { text: Texts.t("下载") }
             }
-            Caption { objectName: "vpnStatusRow.received"; text: row.vpn.received; Layout.alignment: Qt.AlignRight }
-            Caption { objectName: "vpnStatusRow.downloadRate"; text: row.vpn.downloadRate; Layout.alignment: Qt.AlignRight }
+            Figure { objectName: "vpnStatusRow.received"; text: row.vpn.received }
+            Figure { objectName: "vpnStatusRow.downloadRate"; text: row.vpn.downloadRate }
 
             Row {
                 spacing: 4
-                SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.up"; size: Skin.style.size.small; color: Skin.palette.label }
+                SkinSymbol { anchors.verticalCenter: parent.verticalCenter; name: "arrow.up"; size: Skin.style.text.caption.size; color: Skin.palette.label }
                 Caption { text: Texts.t("上传") }
             }
-            Caption { objectName: "vpnStatusRow.sent"; text: row.vpn.sent; Layout.alignment: Qt.AlignRight }
-            Caption { objectName: "vpnStatusRow.uploadRate"; text: row.vpn.uploadRate; Layout.alignment: Qt.AlignRight }
+            Figure { objectName: "vpnStatusRow.sent"; text: row.vpn.sent }
+            Figure { objectName: "vpnStatusRow.uploadRate"; text: row.vpn.uploadRate }
         }
 
         Rectangle {
@@ -131,7 +144,7 @@ Item {
             color: Skin.palette.separator
         }
 
-        Caption {
+        Caption2 {
             objectName: "vpnStatusRow.startedAt"
             visible: row.vpn.showsDetails && row.vpn.startedAt.length > 0
             text: Texts.f("统计自 %@", [row.vpn.startedAt])

@@ -46,8 +46,8 @@ SkinCard {
                     text: card.title
                     textFormat: Text.PlainText
                     font.family: Skin.style.fonts.page
-                    font.pixelSize: Skin.style.size.cardTitle
-                    font.weight: Font.DemiBold
+                    font.pixelSize: Skin.style.text.headline.size
+                    font.weight: Skin.style.text.headline.weight
                     color: Skin.palette.label
                     elide: Text.ElideRight
                     Layout.fillWidth: true

@@ -5,6 +5,7 @@ import Corvane
 Text {
     textFormat: Text.PlainText
     font.family: Skin.style.fonts.page
-    font.pixelSize: Skin.style.size.small
+    font.pixelSize: Skin.style.text.caption.size
+    font.weight: Skin.style.text.caption.weight
     color: Skin.palette.secondaryLabel
 }

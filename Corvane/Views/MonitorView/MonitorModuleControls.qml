@@ -40,8 +40,8 @@ SkinCard {
                         text: Texts.t("面板显示内容")
                         textFormat: Text.PlainText
                         font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.cardTitle
-                        font.weight: Font.DemiBold
+                        font.pixelSize: Skin.style.text.headline.size
+                        font.weight: Skin.style.text.headline.weight
                         color: Skin.palette.label
                         Layout.fillWidth: true
                     }
@@ -146,13 +146,18 @@ SkinCard {
                                         size: 13
                                         color: Skin.palette.secondaryLabel
                                         Layout.preferredWidth: 17
+                                        // Symbol and title sit 8 apart, closer than the row's 12.
+                                        Layout.rightMargin: 8 - toggleRow.spacing
                                     }
                                     Text {
+                                        objectName: "monitor.settings.title." + toggleRow.modelData
                                         text: MonitorModuleCatalog.title(toggleRow.modelData)
                                         textFormat: Text.PlainText
                                         font.family: Skin.style.fonts.page
                                         font.pixelSize: Skin.style.size.running
                                         color: Skin.palette.label
+                                        // One line: Qt 6.4's nested grids do not re-measure a wrapped
+                                        // title's height, which left the narrow rows overlapping.
                                         elide: Text.ElideRight
                                         Layout.fillWidth: true
                                     }

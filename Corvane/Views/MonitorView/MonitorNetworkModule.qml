@@ -68,6 +68,8 @@ ColumnLayout {
     MonitorDetailRows {
         rows: module.presenter.networkTotalRows
         fontSize: module.fontSize
+        // The totals are rows of the card's body, spaced like its other parts.
+        spacing: module.spacing
         Layout.fillWidth: true
     }
 

@@ -32,7 +32,8 @@ ColumnLayout {
         text: block.label
         textFormat: Text.PlainText
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.small
+        font.pixelSize: Skin.style.text.caption.size
+        font.weight: Skin.style.text.caption.weight
         color: Skin.palette.secondaryLabel
     }
 }

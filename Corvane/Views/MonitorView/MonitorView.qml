@@ -50,7 +50,8 @@ SkinPage {
             text: Texts.t("实时查看存储、内存、CPU、网络、功耗与 VPN 流量。")
             textFormat: Text.PlainText
             font.family: page.pageFont
-            font.pixelSize: Skin.style.size.emphasis
+            font.pixelSize: Skin.style.text.callout.size
+            font.weight: Skin.style.text.callout.weight
             color: Skin.palette.secondaryLabel
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -163,7 +164,8 @@ SkinPage {
             MonitorCaption {
                 objectName: "monitorView.powerSource"
                 text: presenter.powerSourceText
-                font.pixelSize: Skin.style.size.fine
+                font.pixelSize: Skin.style.text.caption2.size
+                font.weight: Skin.style.text.caption2.weight
             }
         }
 
@@ -204,7 +206,8 @@ SkinPage {
             MonitorCaption {
                 visible: presenter.vpnShowsTotals && presenter.vpnSinceText.length > 0
                 text: presenter.vpnSinceText
-                font.pixelSize: Skin.style.size.fine
+                font.pixelSize: Skin.style.text.caption2.size
+                font.weight: Skin.style.text.caption2.weight
             }
             Text {
                 objectName: "monitorView.vpnOffline"
@@ -234,9 +237,9 @@ SkinPage {
 
     MonitorCaption {
         text: Texts.t("基础指标每秒刷新；扩展详情约每 3 秒采样。内存可用包含可回收页；温度与功耗在部分机型上不可用。")
-        font.pixelSize: Skin.style.size.fine
+        font.pixelSize: Skin.style.text.caption2.size
+        font.weight: Skin.style.text.caption2.weight
         wrapMode: Text.Wrap
         Layout.fillWidth: true
-        Layout.bottomMargin: 24
     }
 }

@@ -9,7 +9,9 @@ Item {
 
     property TrashPagePresenter presenter
 
-    readonly property bool narrow: summary.implicitWidth + 14 + 8 + buttons.implicitWidth > width
+    // The wide line: summary, the row's gap, a spacer of at least 8, the gap again, buttons.
+    readonly property real wideGap: 14 + 8 + 14
+    readonly property bool narrow: summary.implicitWidth + wideGap + buttons.implicitWidth > width
 
     signal deleteSelection()
     signal emptyTrash()
@@ -19,15 +21,19 @@ Item {
     implicitHeight: 14 + (narrow ? summary.implicitHeight + 12 + buttons.implicitHeight
                                  : Math.max(summary.implicitHeight, buttons.implicitHeight))
 
-    TrashDivider {
+    // A line in the skin's glow along the top (clear under classic).
+    Rectangle {
+        objectName: "trashView.actionBar.glowLine"
         width: parent.width
+        height: 1
+        color: Skin.palette.glow
     }
 
     ColumnLayout {
         id: summary
         x: 0
         y: bar.narrow ? 14 : 14 + (Math.max(implicitHeight, buttons.implicitHeight) - implicitHeight) / 2
-        width: bar.narrow ? bar.width : Math.min(implicitWidth, bar.width - buttons.implicitWidth - 22)
+        width: bar.narrow ? bar.width : Math.min(implicitWidth, bar.width - buttons.implicitWidth - bar.wideGap)
         spacing: 4
         Text {
             objectName: "trashView.actionFigure"

@@ -13,6 +13,12 @@ T.Button {
     readonly property TrashDress dress: TrashSkin.dress(Skin.style)
     readonly property SkinPalette colors: Skin.palette
     readonly property color foreground: !enabled ? colors.secondaryLabel : primary ? "white" : colors.red
+    // 0 to 1 as the pointer comes in; only the hover is animated, never the press.
+    property real hoverLevel: hovered ? 1 : 0
+    Behavior on hoverLevel {
+        enabled: !Skin.reduceMotion
+        NumberAnimation { duration: 140; easing.type: Easing.OutQuad }
+    }
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -74,7 +80,6 @@ T.Button {
             fills: [control.fill()]
             stroke: control.enabled ? SkinKit.fade(control.colors.red, control.primary ? 0.3 : 0.22) : control.colors.glow
             strokeWidth: 1
-            strokeInside: true
             shadows: control.enabled && control.primary
                      ? [{ color: SkinKit.fade(control.colors.red, 0.13), radius: 5, x: 0, y: 2 }] : []
         }
@@ -87,7 +92,7 @@ T.Button {
         if (!enabled)
             return SkinKit.fade(colors.label, 0.035)
         if (primary)
-            return SkinKit.fade(colors.red, down ? 0.72 : hovered ? 0.96 : 0.88)
-        return SkinKit.fade(colors.red, hovered ? 0.09 : 0.035)
+            return SkinKit.fade(colors.red, down ? 0.72 : 0.88 + (0.96 - 0.88) * hoverLevel)
+        return SkinKit.fade(colors.red, 0.035 + (0.09 - 0.035) * hoverLevel)
     }
 }

@@ -1,8 +1,14 @@
 import QtQuick
 import Corvane
 
-// A hairline in the skin's glow (the separator where the skin has no glow).
+// A divider with the skin's glow laid over it (the glow is clear under classic, which leaves
+// the plain divider).
 Rectangle {
     implicitHeight: 1
-    color: Skin.palette.glow.a > 0 ? Skin.palette.glow : Skin.palette.separator
+    color: Skin.palette.separator
+
+    Rectangle {
+        anchors.fill: parent
+        color: Skin.palette.glow
+    }
 }

@@ -41,7 +41,8 @@ RowLayout {
     TrashUtilityButton {
         id: folderButton
         objectName: "trashView.openTrashFolder"
-        Layout.leftMargin: 4
+        // The row's gap, a spacer of at least 4 and the row's gap again.
+        Layout.leftMargin: 4 + 14
         text: Texts.t("在文件管理器中打开")
         symbol: "folder"
         onClicked: header.openTrashFolder()

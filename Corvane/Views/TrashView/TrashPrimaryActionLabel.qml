@@ -24,16 +24,32 @@ Row {
         color: label.symbolColor
         Accessible.ignored: true
     }
-    Text {
-        objectName: "trashPrimaryActionLabel.title"
+    // One line 20 high, as wide as the text (whole pixels), with the drawn glyphs (not the
+    // font's ascent and descent) centred in its height.
+    Item {
+        objectName: "trashPrimaryActionLabel.line"
         anchors.verticalCenter: parent.verticalCenter
+        width: Math.ceil(Math.max(titleText.implicitWidth, glyphs.tightBoundingRect.x + glyphs.tightBoundingRect.width))
         height: 20
-        verticalAlignment: Text.AlignVCenter
-        text: label.title
-        font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.running
-        font.weight: Font.DemiBold
-        color: label.enabled ? "white" : Skin.palette.secondaryLabel
         Accessible.ignored: true
+
+        TextMetrics {
+            id: glyphs
+            text: titleText.text
+            font: titleText.font
+        }
+        Text {
+            id: titleText
+            objectName: "trashPrimaryActionLabel.title"
+            // The baseline sits where the glyphs' middle falls on the line's middle.
+            y: parent.height / 2 - (glyphs.tightBoundingRect.y + glyphs.tightBoundingRect.height / 2) - baselineOffset
+            text: label.title
+            textFormat: Text.PlainText
+            font.family: Skin.style.fonts.page
+            font.pixelSize: Skin.style.size.running
+            font.weight: Font.DemiBold
+            color: label.enabled ? "white" : Skin.palette.secondaryLabel
+            Accessible.ignored: true
+        }
     }
 }

@@ -29,6 +29,14 @@ Item {
     signal toggled(string id)
     signal reveal(string path)
 
+    // One text of the subtitle line.
+    component SubtitlePart: Text {
+        textFormat: Text.PlainText
+        font.family: Skin.style.fonts.page
+        font.pixelSize: Skin.style.size.secondary
+        color: Skin.palette.secondaryLabel
+    }
+
     objectName: "trashRow"
     implicitHeight: 54
 
@@ -113,17 +121,48 @@ Item {
                         font.weight: Font.Medium
                         color: Skin.palette.label
                     }
-                    Text {
+                    // The kind, then (narrow) "·", "修改时间" and the date, 4 apart on one line.
+                    RowLayout {
+                        id: subtitle
                         objectName: "trashRow.subtitle"
-                        Layout.fillWidth: true
-                        elide: Text.ElideRight
                         readonly property string date: row.isWide ? "" : TrashPageKit.shortModified(row.modified)
-                        text: TrashPageKit.kindText(row.isDirectory)
-                              + (date.length > 0 ? "  ·  " + Texts.t("修改时间") + "  " + date : "")
-                              + (row.nameDetail.length > 0 ? "  ·  " + row.nameDetail : "")
-                        font.family: Skin.style.fonts.page
-                        font.pixelSize: Skin.style.size.secondary
-                        color: Skin.palette.secondaryLabel
+                        readonly property string text: kind.text
+                                                       + (date.length > 0 ? " · " + Texts.t("修改时间") + " " + date : "")
+                                                       + (row.nameDetail.length > 0 ? " · " + row.nameDetail : "")
+                        Layout.fillWidth: true
+                        spacing: 4
+
+                        SubtitlePart {
+                            id: kind
+                            text: TrashPageKit.kindText(row.isDirectory)
+                        }
+                        SubtitlePart {
+                            visible: subtitle.date.length > 0
+                            text: "·"
+                        }
+                        SubtitlePart {
+                            visible: subtitle.date.length > 0
+                            text: Texts.t("修改时间")
+                        }
+                        SubtitlePart {
+                            visible: subtitle.date.length > 0
+                            text: subtitle.date
+                        }
+                        // What tells the entry apart from another of the same name.
+                        SubtitlePart {
+                            visible: row.nameDetail.length > 0
+                            text: "·"
+                        }
+                        SubtitlePart {
+                            visible: row.nameDetail.length > 0
+                            text: row.nameDetail
+                            elide: Text.ElideRight
+                            Layout.fillWidth: true
+                        }
+                        Item {
+                            visible: row.nameDetail.length === 0
+                            Layout.fillWidth: true
+                        }
                     }
                 }
                 Text {

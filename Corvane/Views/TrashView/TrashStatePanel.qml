@@ -29,9 +29,10 @@ SkinCard {
             width: Math.min(parent.width - 48, 560)
             spacing: 14
 
+            // The desktop's spinner at its regular size.
             SkinSpinner {
-                implicitWidth: 28
-                implicitHeight: 28
+                implicitWidth: 32
+                implicitHeight: 32
                 visible: panel.kind === "loading"
                 running: visible
                 anchors.horizontalCenter: parent.horizontalCenter

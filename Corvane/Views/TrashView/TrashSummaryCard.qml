@@ -53,10 +53,15 @@ SkinCard {
             }
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+        // The divider, with the skin's glow laid over it.
         Rectangle {
             implicitWidth: 1
             implicitHeight: 38
-            color: Skin.palette.glow.a > 0 ? Skin.palette.glow : Skin.palette.separator
+            color: Skin.palette.separator
+            Rectangle {
+                anchors.fill: parent
+                color: Skin.palette.glow
+            }
         }
         ColumnLayout {
             spacing: 3

@@ -15,6 +15,12 @@ T.Button {
     readonly property TrashDress dress: TrashSkin.dress(Skin.style)
     readonly property SkinPalette colors: Skin.palette
     readonly property color foreground: enabled ? colors.accent : SkinKit.fade(colors.secondaryLabel, 0.5)
+    // 0 to 1 as the pointer comes in; only the hover is animated, never the press.
+    property real hoverLevel: hovered ? 1 : 0
+    Behavior on hoverLevel {
+        enabled: !Skin.reduceMotion
+        NumberAnimation { duration: 140; easing.type: Easing.OutQuad }
+    }
 
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
@@ -52,16 +58,21 @@ T.Button {
         }
     }
 
-    background: SkinSurface {
-        shape: control.dress.utilityShape
-        radius: control.compact ? control.dress.compactUtilityRadius : control.dress.utilityRadius
-        cut: control.dress.cut
-        fills: [SkinKit.fade(control.colors.accent, !control.enabled ? 0.015 : control.down ? 0.16
-                                                   : control.hovered ? 0.11 : 0.045)]
-        stroke: control.enabled ? SkinKit.fade(control.colors.accent, control.hovered ? 0.32 : 0.16)
-                                : SkinKit.fade(control.colors.glow, 0.5)
-        strokeWidth: 1
-        strokeInside: true
+    // The outline is centred on the shape's edge, so the surface reaches a point beyond it.
+    background: Item {
+        SkinSurface {
+            anchors.fill: parent
+            anchors.margins: -1
+            inset: 1
+            shape: control.dress.utilityShape
+            radius: control.compact ? control.dress.compactUtilityRadius : control.dress.utilityRadius
+            cut: control.dress.cut
+            fills: [SkinKit.fade(control.colors.accent, !control.enabled ? 0.015 : control.down ? 0.16
+                                                       : 0.045 + (0.11 - 0.045) * control.hoverLevel)]
+            stroke: control.enabled ? SkinKit.fade(control.colors.accent, 0.16 + (0.32 - 0.16) * control.hoverLevel)
+                                    : SkinKit.fade(control.colors.glow, 0.5)
+            strokeWidth: 1
+        }
     }
     SkinFocusRing {
         control: control
