@@ -2,6 +2,7 @@
 
 #include "Foundation/UuidText.h"
 #include "Foundation/Localization.h"
+#include "Services/AuthorizedUninstallErrors.h"
 #include "Services/CleanJournal.h"
 #include "Platform/NativePath.h"
 
@@ -136,8 +137,10 @@ void TrashPreview::approve()
     const auto done = std::exchange(m_waiting->done, {});
     if (m_state == QLatin1String("approvalRefused")) {
         // pkexec's "not authorized" (exit 127) as the registration reports it.
-        PlatformError refused(QStringLiteral("Corvane.HelperRegistration"), 2,
-                              localizedText(QStringLiteral("辅助服务注册失败。")));
+        const PlatformError refused =
+            AuthorizedUninstall::polkitError(AuthorizedUninstall::PolkitAnswer::notAuthorized,
+                                             QStringLiteral("RegistrationError(notAuthorized, status=127)\n"
+                                                            "Error executing command as another user: Not authorized"));
         QTimer::singleShot(0, [done, refused] { done(Unexpected{refused}); });
         return;
     }

@@ -1,3 +1,4 @@
+#include "Common/Frames.h"
 #include "Common/SablewickWire.h"
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
@@ -720,4 +721,13 @@ TEST(SablewickWire, FailurePathsAreBounded)
     const std::string deepBounded = SablewickWire::boundedPath(deep);
     EXPECT_TRUE(deepBounded.starts_with("Entry/…/level")) << deepBounded;
     EXPECT_TRUE(deepBounded.ends_with("/level199/locked")) << deepBounded;
+
+    // A batch of 1000 entries that all stopped at paths written at their longest (each byte
+    // escaped) still fits in one reply frame.
+    const std::vector<UninstallReply>
+        worst(1000, UninstallReply{someId, std::nullopt,
+                                   "removal incomplete, the rest is removed on the next call: Operation not permitted",
+                                   SablewickRefusal::incomplete, EPERM,
+                                   SablewickWire::boundedPath(std::string(4096, '\\')), INT64_MAX});
+    EXPECT_LT(UninstallReply::encodeList(worst).size(), maxFrameBytes);
 }

@@ -1169,9 +1169,12 @@ TEST(TrashModelAuthorization, ApprovingTheWaitingDaemonFromTheSheet)
             EXPECT_EQ(model.authorizationSession()->stage, Stage::failed);
             EXPECT_FALSE(model.authorizationSession()->outcomeUnknown);
             EXPECT_TRUE(model.lastMessageIsError());
-            EXPECT_EQ(model.lastMessage(), QStringLiteral("辅助服务注册失败。"));
+            // pkexec's refusal is polkit's, told with what to do.
+            const QString refused = QStringLiteral("管理员授权未通过：密码验证失败，或当前账户无权执行此操作。"
+                                                   "请输入管理员账户的密码重试，或请管理员执行此操作。");
+            EXPECT_EQ(model.lastMessage(), refused);
             EXPECT_EQ(sheet.headline(), QStringLiteral("未能继续删除"));
-            EXPECT_EQ(sheet.diagnosticsText(), QStringLiteral("辅助服务注册失败。"));
+            EXPECT_EQ(sheet.diagnosticsText(), refused);
             EXPECT_EQ(rig.operationsSent(), 0);
             EXPECT_EQ(model.items().size(), 2);
             for (const QString &entry : entries)
