@@ -149,28 +149,29 @@ PlatformError toPlatformError(const UninstallPolicyError &policy)
     QString description;
     switch (policy.kind) {
     case Case::posix:
-        description = formatText(text("读取文件状态失败（系统错误 %lld）。"), {qint64(policy.errorNumber)});
+        description = formatText(text("读取文件状态失败（系统错误 %lld），未执行任何操作。请重新读取后再试。"),
+                                 {qint64(policy.errorNumber)});
         break;
     case Case::deletionFailed:
-        description = text("未能删除所选项目，项目保持原样。");
+        description = text("未能删除所选项目，项目保持原样。请在文件管理器中检查这些项目。");
         break;
     case Case::invalidTarget:
-        description = text("目标不符合要求，未执行任何操作。");
+        description = text("目标不符合要求，未执行任何操作。请重新读取后再选择。");
         break;
     case Case::targetChanged:
         description = text("文件在授权期间发生变化，请重新读取并确认后再删除。");
         break;
     case Case::invalidTrash:
-        description = text("废纸篓位置无效，未执行任何操作。");
+        description = text("废纸篓位置无效，未执行任何操作。请在文件管理器中打开一次废纸篓后重试。");
         break;
     case Case::differentVolume:
-        description = text("项目与废纸篓不在同一磁盘上，无法移入废纸篓。");
+        description = text("项目与废纸篓不在同一磁盘上，无法移入废纸篓。请在文件管理器中处理该项。");
         break;
     case Case::invalidAuthorization:
         description = text("授权无效或已过期，请重新授权。");
         break;
     case Case::notRoot:
-        description = text("辅助服务没有以管理员身份运行。");
+        description = text("辅助服务没有以管理员身份运行。请重新安装 corvane 软件包后重试。");
         break;
     }
     PlatformError error(QString::fromLatin1(policyErrorDomain), code, description);

@@ -583,6 +583,7 @@ TEST(SablewickWire, PolicyErrorsDescribeThemselves)
         const QString text = AuthorizedUninstall::toPlatformError(policy).localizedDescription;
         EXPECT_FALSE(text.contains(QStringLiteral("operation couldn"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QChar(0x3002))) << text.toStdString(); // a Chinese full stop
+        EXPECT_TRUE(text.contains(QStringLiteral("请"))) << "says what to do: " << text.toStdString();
         seen.insert(text);
     }
     EXPECT_EQ(seen.size(), 8);

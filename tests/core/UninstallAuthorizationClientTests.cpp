@@ -305,7 +305,8 @@ TEST(AuthorizedMove, TheDaemonsTrashIsReadiedBeforeThePrompt)
         return moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
                                ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
     };
-    const QString invalidTrash = QStringLiteral("废纸篓位置无效，未执行任何操作。");
+    const QString invalidTrash =
+        QStringLiteral("废纸篓位置无效，未执行任何操作。请在文件管理器中打开一次废纸篓后重试。");
 
     // No Trash to be found, or the user's top-directory Trash is a link: refused unasked.
     for (const bool link : {false, true}) {
@@ -380,7 +381,7 @@ TEST(AuthorizedMove, TheDaemonsTrashIsReadiedBeforeThePrompt)
         std::filesystem::remove_all(other);
         ASSERT_FALSE(elsewhere);
         EXPECT_EQ(elsewhere.error().localizedDescription,
-                  QStringLiteral("项目与废纸篓不在同一磁盘上，无法移入废纸篓。"));
+                  QStringLiteral("项目与废纸篓不在同一磁盘上，无法移入废纸篓。请在文件管理器中处理该项。"));
         EXPECT_TRUE(rig.calls("pkcheck").empty());
     }
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(tool)));
@@ -411,7 +412,8 @@ TEST(AuthorizedMove, NoTrashIsReadiedAtTheTopOfTheSystemsFileSystem)
         QString refusal;
     };
     for (const Layout &layout :
-         {Layout{"the home Trash a link to /proc", rig.home, QStringLiteral("废纸篓位置无效，未执行任何操作。")},
+         {Layout{"the home Trash a link to /proc", rig.home,
+                 QStringLiteral("废纸篓位置无效，未执行任何操作。请在文件管理器中打开一次废纸篓后重试。")},
           Layout{"a home on a file system of its own", ownDisk.home(),
                  QStringLiteral("该应用位于系统所在的磁盘上，而个人文件夹在另一磁盘上；系统磁盘的顶层不设废纸篓，"
                                 "应用保持原样。")}}) {
