@@ -421,7 +421,17 @@ WireResult<UninstallReply> replyFrom(const Json &object, const std::string &pref
     const auto code = r.text("errorCode");
     if (!code)
         return Failure{code.error()};
-    return UninstallReply{id.value(), destination.value(), error.value(), code.value()};
+    const auto number = r.integer("errorNumber");
+    if (!number)
+        return Failure{number.error()};
+    const auto path = bytesField(r, "failurePath", "failurePathBytes");
+    if (!path)
+        return Failure{path.error()};
+    const auto count = r.integer("failureCount");
+    if (!count)
+        return Failure{count.error()};
+    return UninstallReply{id.value(),     destination.value(), error.value(), code.value(),
+                          number.value(), path.value(),        count.value()};
 }
 
 WireResult<UninstallIdentity, UninstallPolicyError> lstatIdentity(const std::string &path, bool directory)
@@ -548,6 +558,34 @@ std::string SablewickWire::encodeIdentity(const UninstallIdentity &identity)
     });
 }
 
+std::string SablewickWire::boundedPath(std::string_view path, size_t maximumBytes)
+{
+    if (path.size() <= maximumBytes)
+        return std::string(path);
+    // Back to the start of the UTF-8 sequence that holds `at`.
+    const auto sequenceStart = [&](size_t at) {
+        while (at > 0 && at < path.size() && (static_cast<unsigned char>(path[at]) & 0xC0) == 0x80)
+            --at;
+        return at;
+    };
+    constexpr std::string_view gap = "/…/";
+    if (maximumBytes < gap.size() + 2)
+        return std::string(path.substr(0, sequenceStart(maximumBytes)));
+    // The first component, at most a third of the room.
+    size_t headEnd = std::min(path.find('/'), path.size());
+    headEnd = std::min(headEnd, (maximumBytes - gap.size()) / 3);
+    headEnd = sequenceStart(headEnd);
+    const size_t room = maximumBytes - gap.size() - headEnd;
+    size_t tailStart = path.size() - room;
+    const size_t slash = path.find('/', tailStart);
+    if (slash != std::string_view::npos && slash + 1 < path.size())
+        tailStart = slash + 1;
+    // Past a sequence that began before the room.
+    while (tailStart < path.size() && (static_cast<unsigned char>(path[tailStart]) & 0xC0) == 0x80)
+        ++tailStart;
+    return std::string(path.substr(0, headEnd)) + std::string(gap) + std::string(path.substr(tailStart));
+}
+
 std::string SablewickWire::requestPayload(SablewickCall call, std::string_view authorization, std::string_view json)
 {
     std::string payload;
@@ -623,6 +661,19 @@ std::string UninstallReply::encoded() const
             w.text("error", *error);
         if (errorCode)
             w.text("errorCode", *errorCode);
+        if (errorNumber)
+            w.number("errorNumber", *errorNumber);
+        if (failurePath) {
+            // Control characters would travel escaped at six bytes each: as bytes instead.
+            const bool plain = std::none_of(failurePath->begin(), failurePath->end(),
+                                            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+            if (plain && isValidUtf8(*failurePath))
+                w.text("failurePath", *failurePath);
+            else
+                w.text("failurePathBytes", toBase64(*failurePath));
+        }
+        if (failureCount)
+            w.number("failureCount", *failureCount);
     });
 }
 

@@ -39,9 +39,51 @@ inline constexpr const char *sablewickPolkitAction = "com.quellmarch.corva.manag
 inline constexpr int64_t sablewickRequestVersion = 2;
 inline constexpr int64_t sablewickProtocolVersion = 2;
 inline constexpr size_t sablewickAuthorizationBytes = 32;
-// The one `UninstallReply::errorCode`: the daemon is stopping and did nothing for the call;
-// the same call on a new connection reaches its next start.
+// `UninstallReply::errorCode` of a stopping daemon: it did nothing for the call; the same
+// call on a new connection reaches its next start (the client sends it once more).
 inline constexpr const char *sablewickStoppingCode = "stopping";
+
+// The other `UninstallReply::errorCode`s: why the daemon refused a call, an entry or a move,
+// for the client to tell the user in its own words (the "error" text stays for readers that
+// know no code). A reader takes a code it does not know as no code.
+namespace SablewickRefusal {
+// The whole call (a move's reply, or a deletion's one reply without id).
+inline constexpr const char *busy = "busy";                             // a call of this user runs
+inline constexpr const char *unreadableRequest = "unreadableRequest";   // the request does not decode
+inline constexpr const char *unsupportedVersion = "unsupportedVersion"; // another request version
+inline constexpr const char *batchSize = "batchSize";                   // 0 or too many entries
+inline constexpr const char *notEntryName = "notEntryName";             // a name that is no plain name
+inline constexpr const char *namedTwice = "namedTwice";                 // an entry or id twice
+inline constexpr const char *noAuthorization = "noAuthorization";       // no authorization bytes
+inline constexpr const char *notAuthorized = "notAuthorized";           // polkit said no
+inline constexpr const char *noAccount = "noAccount";                   // no user entry for the caller
+inline constexpr const char *noTrash = "noTrash";                       // the user's Trash cannot be opened
+// One entry of a deletion.
+inline constexpr const char *entryUnreadable = "entryUnreadable"; // its status cannot be read (errorNumber)
+inline constexpr const char *entryChanged = "entryChanged";       // not the entry confirmed
+inline constexpr const char *otherFileSystem = "otherFileSystem"; // on another file system than the Trash
+inline constexpr const char *noRecordFolder = "noRecordFolder";   // the daemon's record folder is missing
+inline constexpr const char *cannotRecord = "cannotRecord";       // its staging record cannot be written
+inline constexpr const char *cannotSetAside = "cannotSetAside";   // the rename failed (errorNumber)
+inline constexpr const char *timeLimit = "timeLimit";             // the call's time ran out
+// Set aside, and part of it stays (failurePath, failureCount): a removal failed
+// (errorNumber), or a folder inside changed or lies on another file system.
+inline constexpr const char *incomplete = "incomplete";
+inline constexpr const char *folderChanged = "folderChanged";
+// A move.
+inline constexpr const char *notApplication = "notApplication";               // not directly in the folder
+inline constexpr const char *systemFileSystem = "systemFileSystem";           // no Trash at the system's top
+inline constexpr const char *applicationUnreadable = "applicationUnreadable"; // (errorNumber)
+inline constexpr const char *applicationChanged = "applicationChanged";       // not the bundle confirmed
+inline constexpr const char *differentVolume = "differentVolume";             // another file system than the Trash
+inline constexpr const char *infoFile = "infoFile";                           // the info file cannot be written
+inline constexpr const char *cannotMove = "cannotMove";                       // the rename failed (errorNumber)
+inline constexpr const char *leftInTrash = "leftInTrash";                     // what arrived stays (failurePath)
+} // namespace SablewickRefusal
+
+// A failure's path on the wire holds at most this many bytes, so that a batch of 1000
+// failed entries stays within one reply frame.
+inline constexpr size_t sablewickFailurePathBytes = 256;
 
 // The first byte of a request payload.
 enum class SablewickCall : unsigned char { move = 1, deleteTrash = 2 };
@@ -160,9 +202,17 @@ struct UninstallReply
     // entry's name travels.
     std::optional<std::string> destination;
     std::optional<std::string> error;
-    // Why the call was refused, for the client to act on ("errorCode", after "error"); only
-    // `sablewickStoppingCode` so far, absent from every other reply.
+    // Why the call was refused, for the client to act on ("errorCode", after "error"):
+    // `sablewickStoppingCode` or one of `SablewickRefusal`.
     std::optional<std::string> errorCode = std::nullopt;
+    // The system error number of the failure, where one caused it ("errorNumber").
+    std::optional<int64_t> errorNumber = std::nullopt;
+    // Where a deletion stopped (bytes, at most `sablewickFailurePathBytes`): the first
+    // failure's path below the Trash's "files" folder, beginning with the entry's name
+    // ("failurePath", else "failurePathBytes", as a Trash entry's name travels); and how many
+    // failures there were ("failureCount").
+    std::optional<std::string> failurePath = std::nullopt;
+    std::optional<int64_t> failureCount = std::nullopt;
 
     bool operator==(const UninstallReply &) const = default;
 
@@ -215,6 +265,10 @@ struct SablewickCapabilities
 };
 
 namespace SablewickWire {
+// `path` cut to at most `maximumBytes` bytes: its first component (cut itself when long) and
+// the last bytes that fit, from a component's start where one is among them, with "/…/"
+// between; a UTF-8 sequence is never split. Shorter paths pass unchanged.
+std::string boundedPath(std::string_view path, size_t maximumBytes = sablewickFailurePathBytes);
 // Compact JSON of one identity (used inside the records; exposed for the tests).
 std::string encodeIdentity(const UninstallIdentity &identity);
 // A request payload: the call, the authorization's length and bytes, the request's JSON.

@@ -34,9 +34,9 @@ std::optional<Parsed> parse(const std::string &payload)
     return Parsed{static_cast<SablewickCall>(call), length, payload.substr(2 + length)};
 }
 
-std::string refuseBatch(const std::string &text)
+std::string refuseBatch(const char *code, const std::string &text)
 {
-    return UninstallReply::encodeList({{std::nullopt, std::nullopt, text}});
+    return UninstallReply::encodeList({{std::nullopt, std::nullopt, text, code}});
 }
 
 std::string answerMove(const Parsed &request, const PeerProcess &peer, const ServiceConfig &config,
@@ -44,38 +44,43 @@ std::string answerMove(const Parsed &request, const PeerProcess &peer, const Ser
 {
     const auto decoded = UninstallRequest::decode(request.json);
     if (!decoded)
-        return UninstallReply{std::nullopt, std::nullopt, decoded.error()}.encoded();
-    const auto refuse = [&](const std::string &text) {
-        return UninstallReply{decoded->id, std::nullopt, text}.encoded();
+        return UninstallReply{std::nullopt, std::nullopt, decoded.error(), SablewickRefusal::unreadableRequest}
+            .encoded();
+    const auto refuse = [&](const char *code, const std::string &text) {
+        return UninstallReply{decoded->id, std::nullopt, text, code}.encoded();
     };
     if (decoded->version != sablewickRequestVersion)
-        return refuse("unsupported request version " + std::to_string(decoded->version));
+        return refuse(SablewickRefusal::unsupportedVersion,
+                      "unsupported request version " + std::to_string(decoded->version));
     if (request.authorizationBytes != sablewickAuthorizationBytes)
-        return refuse("no authorization");
+        return refuse(SablewickRefusal::noAuthorization, "no authorization");
     if (!environment.isAuthorized(peer))
-        return refuse("not authorized by polkit");
+        return refuse(SablewickRefusal::notAuthorized, "not authorized by polkit");
     auto account = environment.accountOf(peer.uid);
     if (!account)
-        return refuse("no user account for the caller");
+        return refuse(SablewickRefusal::noAccount, "no user account for the caller");
     // The Trash by the rule the application applied before it asked for the right.
     const auto slash = decoded->path.find_last_of('/');
     if (slash == std::string::npos || decoded->path.substr(0, slash) != config.applicationsFolder
         || !TrashRules::isApplicationBundleName(decoded->path.substr(slash + 1)))
-        return refuse("not an application in the applications folder");
+        return refuse(SablewickRefusal::notApplication, "not an application in the applications folder");
     const auto folder =
         TrashRules::trashFolderFor(decoded->path, account->home, environment.dataHomeOf(peer), account->uid);
     if (const auto *none = std::get_if<TrashRules::NoTrash>(&folder))
-        return refuse(*none == TrashRules::NoTrash::systemFileSystem
-                          ? "the application lies on the system's file system and the home on another; no Trash "
-                            "is made at the system's top, nothing moved"
-                          : "cannot read the application");
+        return *none == TrashRules::NoTrash::systemFileSystem
+                   ? refuse(SablewickRefusal::systemFileSystem,
+                            "the application lies on the system's file system and the home on another; no Trash "
+                            "is made at the system's top, nothing moved")
+                   : refuse(SablewickRefusal::applicationUnreadable, "cannot read the application");
     auto trash = UserTrash::open(*account, std::get<TrashRules::TrashFolder>(folder), config.recordFolder);
     if (const auto *error = std::get_if<std::string>(&trash))
-        return refuse(*error);
+        return refuse(SablewickRefusal::noTrash, *error);
     auto outcome = std::get<UserTrash>(trash).moveIn(decoded->path, decoded->identity, decoded->expectedTrashName(),
                                                      config.applicationsFolder);
-    if (outcome.index() == 1)
-        return refuse(std::get<1>(outcome));
+    if (auto *failure = std::get_if<UninstallReply>(&outcome)) {
+        failure->id = decoded->id;
+        return failure->encoded();
+    }
     return UninstallReply{decoded->id, std::get<0>(outcome), std::nullopt}.encoded();
 }
 
@@ -84,30 +89,32 @@ std::string answerDelete(const Parsed &request, const PeerProcess &peer, const S
 {
     const auto batch = TrashDeleteBatch::decode(request.json);
     if (!batch)
-        return refuseBatch(batch.error());
+        return refuseBatch(SablewickRefusal::unreadableRequest, batch.error());
     if (batch->version != sablewickRequestVersion)
-        return refuseBatch("unsupported request version " + std::to_string(batch->version));
+        return refuseBatch(SablewickRefusal::unsupportedVersion,
+                           "unsupported request version " + std::to_string(batch->version));
     if (batch->items.empty() || batch->items.size() > config.maximumBatchItems)
-        return refuseBatch("a batch holds 1 to " + std::to_string(config.maximumBatchItems) + " entries");
+        return refuseBatch(SablewickRefusal::batchSize,
+                           "a batch holds 1 to " + std::to_string(config.maximumBatchItems) + " entries");
     std::set<std::string> names;
     std::set<std::string> ids;
     for (const TrashDeleteRequest &item : batch->items) {
         if (!UserTrash::plainName(item.name))
-            return refuseBatch("not an entry name of the Trash");
+            return refuseBatch(SablewickRefusal::notEntryName, "not an entry name of the Trash");
         if (!names.insert(item.name).second || !ids.insert(item.id.text()).second)
-            return refuseBatch("an entry is named twice");
+            return refuseBatch(SablewickRefusal::namedTwice, "an entry is named twice");
     }
     if (request.authorizationBytes != sablewickAuthorizationBytes)
-        return refuseBatch("no authorization");
+        return refuseBatch(SablewickRefusal::noAuthorization, "no authorization");
     if (!environment.isAuthorized(peer))
-        return refuseBatch("not authorized by polkit");
+        return refuseBatch(SablewickRefusal::notAuthorized, "not authorized by polkit");
     const auto account = environment.accountOf(peer.uid);
     if (!account)
-        return refuseBatch("no user account for the caller");
+        return refuseBatch(SablewickRefusal::noAccount, "no user account for the caller");
     auto opened = UserTrash::open(*account, TrashRules::homeTrash(account->home, environment.dataHomeOf(peer)),
                                   config.recordFolder);
     if (const auto *error = std::get_if<std::string>(&opened))
-        return refuseBatch(*error);
+        return refuseBatch(SablewickRefusal::noTrash, *error);
     UserTrash &trash = std::get<UserTrash>(opened);
 
     const auto deadline = std::chrono::steady_clock::now()
@@ -127,10 +134,13 @@ std::string answerDelete(const Parsed &request, const PeerProcess &peer, const S
     replies.reserve(batch->items.size());
     for (const TrashDeleteRequest &item : batch->items) {
         UninstallReply reply{item.id, std::nullopt, std::nullopt};
-        if (overdue())
+        if (overdue()) {
             reply.error = "time limit reached; not deleted";
-        else
-            reply.error = trash.deleteEntry(item.name, item.identity, overdue);
+            reply.errorCode = SablewickRefusal::timeLimit;
+        } else if (auto failure = trash.deleteEntry(item.name, item.identity, overdue)) {
+            reply = std::move(*failure);
+            reply.id = item.id;
+        }
         replies.push_back(std::move(reply));
     }
     return UninstallReply::encodeList(replies);
@@ -252,8 +262,8 @@ std::optional<std::string> refuseRequest(const std::string &payload, UninstallRe
 
 std::optional<std::string> busyReply(const std::string &payload)
 {
-    return refuseRequest(payload,
-                         {std::nullopt, std::nullopt, "another call of this user is in progress; nothing done"});
+    return refuseRequest(payload, {std::nullopt, std::nullopt, "another call of this user is in progress; nothing done",
+                                   SablewickRefusal::busy});
 }
 
 std::optional<std::string> stoppingReply(const std::string &payload)

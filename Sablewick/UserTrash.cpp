@@ -24,6 +24,18 @@ std::string errorText(const std::string &what, int error)
     return what + ": " + std::strerror(error);
 }
 
+// A failure's reply (no id yet): the text for readers that know no code, the code, and the
+// system error number when one caused it.
+UninstallReply refusal(const char *code, std::string text, std::optional<int> error = std::nullopt)
+{
+    UninstallReply reply;
+    reply.error = error ? errorText(text, *error) : std::move(text);
+    reply.errorCode = code;
+    if (error)
+        reply.errorNumber = *error;
+    return reply;
+}
+
 // Runs with the user's file-system ids on this thread, root's again afterwards.
 class UserFileIds
 {
@@ -367,8 +379,9 @@ UserTrash::~UserTrash()
     }
 }
 
-std::optional<std::string> UserTrash::removeStaged(const std::string &stagingName, const struct stat &seen,
-                                                   const std::function<bool()> &cancelled)
+std::optional<UninstallReply> UserTrash::removeStaged(const std::string &stagingName, const struct stat &seen,
+                                                      const std::string &shownName,
+                                                      const std::function<bool()> &cancelled)
 {
     TreeRemoval::Options options;
     options.continueOnError = true;
@@ -377,17 +390,28 @@ std::optional<std::string> UserTrash::removeStaged(const std::string &stagingNam
     // folders owner rights first, as the application's remover does.
     options.grantOwnerRights = ::geteuid() != 0;
     options.cancelled = cancelled;
-    const auto result =
-        TreeRemoval::removeEntry(m_filesFd, stagingName, seen, m_filesPath + "/" + stagingName, options);
+    const std::string stagedPath = m_filesPath + "/" + stagingName;
+    const auto result = TreeRemoval::removeEntry(m_filesFd, stagingName, seen, stagedPath, options);
     if (result.complete())
         return std::nullopt;
     const TreeRemoval::Failure &first = *result.firstFailure;
+    UninstallReply reply;
     if (first.kind == TreeRemoval::Failure::Kind::cancelled)
-        return std::string("time limit reached; the rest is removed on the next call");
-    if (first.kind == TreeRemoval::Failure::Kind::changed)
-        return std::string(
-            "a folder inside changed or lies on another file system; the rest is removed on the next call");
-    return errorText("removal incomplete, the rest is removed on the next call", first.error);
+        reply = refusal(SablewickRefusal::timeLimit, "time limit reached; the rest is removed on the next call");
+    else if (first.kind == TreeRemoval::Failure::Kind::changed)
+        reply = refusal(SablewickRefusal::folderChanged,
+                        "a folder inside changed or lies on another file system; the rest is removed on the next call");
+    else
+        reply = refusal(SablewickRefusal::incomplete, "removal incomplete, the rest is removed on the next call",
+                        first.error);
+    // Where it stopped, as the user knows the entry: below its name in the Trash.
+    std::string where = shownName;
+    if (first.path.starts_with(stagedPath)
+        && (first.path.size() == stagedPath.size() || first.path[stagedPath.size()] == '/'))
+        where += first.path.substr(stagedPath.size());
+    reply.failurePath = SablewickWire::boundedPath(where);
+    reply.failureCount = result.failureCount;
+    return reply;
 }
 
 void UserTrash::dropRecord(const std::string &stagingName)
@@ -439,43 +463,43 @@ std::vector<std::string> UserTrash::finishStaged(const std::function<bool()> &ca
             dropRecord(name);
             continue;
         }
-        if (!removeStaged(name, seen, cancelled))
+        if (!removeStaged(name, seen, name, cancelled))
             dropRecord(name);
     }
     return unreadable;
 }
 
-std::optional<std::string> UserTrash::deleteEntry(const std::string &name, const UninstallIdentity &expected,
-                                                  const std::function<bool()> &cancelled)
+std::optional<UninstallReply> UserTrash::deleteEntry(const std::string &name, const UninstallIdentity &expected,
+                                                     const std::function<bool()> &cancelled)
 {
     if (!plainName(name))
-        return std::string("not an entry name of the Trash");
+        return refusal(SablewickRefusal::notEntryName, "not an entry name of the Trash");
     struct stat seen
     { };
     if (::fstatat(m_filesFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
-        return errorText("cannot read the entry", errno);
+        return refusal(SablewickRefusal::entryUnreadable, "cannot read the entry", errno);
     if (UninstallIdentity::of(seen) != expected)
-        return std::string("the entry changed since it was confirmed; nothing deleted");
+        return refusal(SablewickRefusal::entryChanged, "the entry changed since it was confirmed; nothing deleted");
     struct stat files
     { };
     if (::fstat(m_filesFd, &files) != 0 || files.st_dev != seen.st_dev)
-        return std::string("the entry lies on another file system; nothing deleted");
+        return refusal(SablewickRefusal::otherFileSystem, "the entry lies on another file system; nothing deleted");
 
     // Out of the way under a staging name first: from here on an interruption leaves only
     // a recorded leftover that the next call finishes.
     if (m_recordFd < 0)
-        return std::string("the daemon's record folder is missing; nothing deleted");
+        return refusal(SablewickRefusal::noRecordFolder, "the daemon's record folder is missing; nothing deleted");
     const std::string staging = stagingPrefix + newUuidText();
     const StagingRecord record{m_account.uid, static_cast<uint64_t>(files.st_dev), static_cast<uint64_t>(files.st_ino),
                                static_cast<uint64_t>(seen.st_dev), static_cast<uint64_t>(seen.st_ino)};
     if (!writeStagingRecord(m_recordFd, staging, record))
-        return std::string("cannot record the deletion; nothing deleted");
+        return refusal(SablewickRefusal::cannotRecord, "cannot record the deletion; nothing deleted");
     if (m_hooks.beforeSettingAside)
         m_hooks.beforeSettingAside(name);
     if (::renameat2(m_filesFd, name.c_str(), m_filesFd, staging.c_str(), RENAME_NOREPLACE) != 0) {
         const int error = errno;
         dropRecord(staging);
-        return errorText("cannot set the entry aside", error);
+        return refusal(SablewickRefusal::cannotSetAside, "cannot set the entry aside", error);
     }
     struct stat staged
     { };
@@ -483,14 +507,14 @@ std::optional<std::string> UserTrash::deleteEntry(const std::string &name, const
         // Swapped between the check and the rename: put back what was taken.
         (void)::renameat2(m_filesFd, staging.c_str(), m_filesFd, name.c_str(), RENAME_NOREPLACE);
         dropRecord(staging);
-        return std::string("the entry changed since it was confirmed; nothing deleted");
+        return refusal(SablewickRefusal::entryChanged, "the entry changed since it was confirmed; nothing deleted");
     }
     const std::string info = name + ".trashinfo";
     struct stat infoSeen
     { };
     if (::fstatat(m_infoFd, info.c_str(), &infoSeen, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(infoSeen.st_mode))
         (void)::unlinkat(m_infoFd, info.c_str(), 0);
-    auto failure = removeStaged(staging, staged, cancelled);
+    auto failure = removeStaged(staging, staged, name, cancelled);
     if (!failure)
         dropRecord(staging);
     return failure;
@@ -522,20 +546,20 @@ bool UserTrash::writeInfoFile(const std::string &trashName, const std::string &o
     return complete;
 }
 
-std::variant<std::string, std::string> UserTrash::moveIn(const std::string &path, const UninstallIdentity &expected,
-                                                         const std::string &trashName,
-                                                         const std::string &applicationsFolder)
+std::variant<std::string, UninstallReply> UserTrash::moveIn(const std::string &path, const UninstallIdentity &expected,
+                                                            const std::string &trashName,
+                                                            const std::string &applicationsFolder)
 {
-    using Outcome = std::variant<std::string, std::string>;
-    const auto refuse = [](std::string text) { return Outcome(std::in_place_index<1>, std::move(text)); };
+    using Outcome = std::variant<std::string, UninstallReply>;
+    const auto refuse = [](UninstallReply reply) { return Outcome(std::in_place_index<1>, std::move(reply)); };
     const auto slash = path.find_last_of('/');
     if (path.empty() || path.front() != '/' || slash == std::string::npos || applicationsFolder.size() < 2)
-        return refuse("not an application in the applications folder");
+        return refuse(refusal(SablewickRefusal::notApplication, "not an application in the applications folder"));
     const std::string parent = path.substr(0, slash);
     const std::string name = path.substr(slash + 1);
     if (parent != applicationsFolder || !plainName(name) || !TrashRules::isApplicationBundleName(name)
         || !plainName(trashName))
-        return refuse("not an application in the applications folder");
+        return refuse(refusal(SablewickRefusal::notApplication, "not an application in the applications folder"));
 
     const int rootFd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int parentFd = rootFd >= 0 ? TreeRemoval::openFolderBeneath(rootFd, parent.substr(1), false) : -1;
@@ -543,22 +567,26 @@ std::variant<std::string, std::string> UserTrash::moveIn(const std::string &path
     if (rootFd >= 0)
         ::close(rootFd);
     if (parentFd < 0)
-        return refuse(errorText("cannot open the applications folder", openError));
+        return refuse(
+            refusal(SablewickRefusal::applicationUnreadable, "cannot open the applications folder", openError));
     struct stat seen
     { };
-    std::optional<std::string> failure;
+    std::optional<UninstallReply> failure;
     struct stat files
     { };
     if (::fstatat(parentFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
-        failure = errorText("cannot read the application", errno);
+        failure = refusal(SablewickRefusal::applicationUnreadable, "cannot read the application", errno);
     else if (!S_ISDIR(seen.st_mode) || UninstallIdentity::of(seen) != expected)
-        failure = "the application changed since it was confirmed; nothing moved";
+        failure = refusal(SablewickRefusal::applicationChanged,
+                          "the application changed since it was confirmed; nothing moved");
     else if (::fstat(m_filesFd, &files) != 0 || files.st_dev != seen.st_dev)
-        failure = "the application and the Trash are on different file systems; nothing moved (no copy is made)";
+        failure =
+            refusal(SablewickRefusal::differentVolume,
+                    "the application and the Trash are on different file systems; nothing moved (no copy is made)");
     else if (!writeInfoFile(trashName, path))
-        failure = "cannot write the Trash info file; nothing moved";
+        failure = refusal(SablewickRefusal::infoFile, "cannot write the Trash info file; nothing moved");
     else if (::renameat2(parentFd, name.c_str(), m_filesFd, trashName.c_str(), RENAME_NOREPLACE) != 0) {
-        failure = errorText("cannot move the application", errno);
+        failure = refusal(SablewickRefusal::cannotMove, "cannot move the application", errno);
         (void)::unlinkat(m_infoFd, (trashName + ".trashinfo").c_str(), 0);
     } else {
         if (m_hooks.afterMovingIn)
@@ -573,10 +601,13 @@ std::variant<std::string, std::string> UserTrash::moveIn(const std::string &path
             if (::fstatat(m_filesFd, trashName.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(again, seen)
                 && ::renameat2(m_filesFd, trashName.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE) == 0) {
                 (void)::unlinkat(m_infoFd, (trashName + ".trashinfo").c_str(), 0);
-                failure = "the application changed since it was confirmed; nothing moved";
+                failure = refusal(SablewickRefusal::applicationChanged,
+                                  "the application changed since it was confirmed; nothing moved");
             } else {
-                failure = "what arrived in the Trash is not the confirmed application; it was left at " + m_filesPath
-                          + "/" + trashName + ", nothing was put back";
+                failure = refusal(SablewickRefusal::leftInTrash,
+                                  "what arrived in the Trash is not the confirmed application; it was left at "
+                                      + m_filesPath + "/" + trashName + ", nothing was put back");
+                failure->failurePath = SablewickWire::boundedPath(trashName);
             }
         }
     }

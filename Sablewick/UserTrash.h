@@ -96,17 +96,20 @@ public:
     std::vector<std::string> finishStaged(const std::function<bool()> &cancelled = {});
 
     // Deletes the entry `name` of "files" (and its info file) if its identity still is
-    // `expected`; the failure text otherwise.
-    std::optional<std::string> deleteEntry(const std::string &name, const UninstallIdentity &expected,
-                                           const std::function<bool()> &cancelled = {});
+    // `expected`; the failure's reply (no id) otherwise: its text and code, and, when the
+    // entry was set aside and part of it stays, where the removal first failed (below the
+    // entry's name) and how often.
+    std::optional<UninstallReply> deleteEntry(const std::string &name, const UninstallIdentity &expected,
+                                              const std::function<bool()> &cancelled = {});
 
     // Moves the folder at the absolute `path` (directly in `applicationsFolder`, its name
     // ending in ".app") into "files" as `trashName` if its identity still is `expected`,
-    // with an info file; the destination's absolute path, or the failure text. When what
-    // arrives in the Trash is not that folder, it is put back only if it is the folder
-    // confirmed, else left in the Trash (and said so).
-    std::variant<std::string, std::string> moveIn(const std::string &path, const UninstallIdentity &expected,
-                                                  const std::string &trashName, const std::string &applicationsFolder);
+    // with an info file; the destination's absolute path, or the failure's reply (no id).
+    // When what arrives in the Trash is not that folder, it is put back only if it is the
+    // folder confirmed, else left in the Trash (and said so, with its name there).
+    std::variant<std::string, UninstallReply> moveIn(const std::string &path, const UninstallIdentity &expected,
+                                                     const std::string &trashName,
+                                                     const std::string &applicationsFolder);
 
     // A name that may stand for an entry: not empty, ".", "..", no "/" or NUL, and not one
     // of the staging names.
@@ -114,8 +117,9 @@ public:
 
 private:
     UserTrash(UserAccount account, int trashFd, int filesFd, int infoFd, int recordFd, std::string filesPath);
-    std::optional<std::string> removeStaged(const std::string &stagingName, const struct stat &seen,
-                                            const std::function<bool()> &cancelled);
+    // `shownName` stands for the staging name in the failure's path.
+    std::optional<UninstallReply> removeStaged(const std::string &stagingName, const struct stat &seen,
+                                               const std::string &shownName, const std::function<bool()> &cancelled);
     bool writeInfoFile(const std::string &trashName, const std::string &originalPath);
     void dropRecord(const std::string &stagingName);
 

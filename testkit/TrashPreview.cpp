@@ -2,6 +2,8 @@
 
 #include "Foundation/UuidText.h"
 #include "Foundation/Localization.h"
+#include "Foundation/TextFormat.h"
+#include "Services/AuthorizedUninstallErrors.h"
 #include "Services/CleanJournal.h"
 #include "Platform/NativePath.h"
 
@@ -13,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,8 +139,10 @@ void TrashPreview::approve()
     const auto done = std::exchange(m_waiting->done, {});
     if (m_state == QLatin1String("approvalRefused")) {
         // pkexec's "not authorized" (exit 127) as the registration reports it.
-        PlatformError refused(QStringLiteral("Corvane.HelperRegistration"), 2,
-                              localizedText(QStringLiteral("辅助服务注册失败。")));
+        const PlatformError refused =
+            AuthorizedUninstall::polkitError(AuthorizedUninstall::PolkitAnswer::notAuthorized,
+                                             QStringLiteral("RegistrationError(notAuthorized, status=127)\n"
+                                                            "Error executing command as another user: Not authorized"));
         QTimer::singleShot(0, [done, refused] { done(Unexpected{refused}); });
         return;
     }
@@ -171,20 +176,31 @@ void TrashPreview::rebuild()
     TrashModel::Environment environment;
     environment.trashRoot = files;
     environment.historyFileURL = m_home.filePath(QStringLiteral(".local/share/Corvane/operations.json"));
+    // A failed entry as the client words the daemon's reply.
+    const auto failureText = [](UninstallReply reply) {
+        return formatText(localizedText(QStringLiteral("%@：%@")),
+                          {localizedText(QStringLiteral("授权删除未完成，请在文件管理器中检查该项。")),
+                           AuthorizedUninstall::refusalText(reply).value_or(QString())});
+    };
+    const auto stoppedAt = [&](const QString &name, const char *below, int64_t count) {
+        return failureText({std::nullopt, std::nullopt, std::nullopt, SablewickRefusal::incomplete, EACCES,
+                            (name + QString::fromUtf8(below)).toStdString(), count});
+    };
     // No daemon here: a privileged run removes the first entry and refuses the others.
-    environment.authorizedDelete =
-        [](const QList<TrashModel::TrashEntry> &entries, const QHash<QString, UninstallIdentity> &, CleanJournal &,
-           const std::function<void(TrashModel::Phase)> &, TrashModel::AuthorizedDeleteDone done) {
-            UninstallAuthorizationClient::TrashDeletionResult result;
-            for (qsizetype i = 0; i < entries.size(); ++i) {
-                if (i == 0)
-                    result.removed << entries[i].path;
-                else
-                    result.failures.insert(entries[i].path, QStringLiteral("Operation not permitted"));
-            }
-            QTimer::singleShot(0, [done, result] { done(result); });
-            return std::function<void()>([] {});
-        };
+    environment.authorizedDelete = [stoppedAt](const QList<TrashModel::TrashEntry> &entries,
+                                               const QHash<QString, UninstallIdentity> &, CleanJournal &,
+                                               const std::function<void(TrashModel::Phase)> &,
+                                               TrashModel::AuthorizedDeleteDone done) {
+        UninstallAuthorizationClient::TrashDeletionResult result;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (i == 0)
+                result.removed << entries[i].path;
+            else
+                result.failures.insert(entries[i].path, stoppedAt(NativePath::decode(entries[i].name), "/locked", 1));
+        }
+        QTimer::singleShot(0, [done, result] { done(result); });
+        return std::function<void()>([] {});
+    };
 
     const bool approval = m_state == QLatin1String("approval") || m_state == QLatin1String("approvalRefused");
     if (approval) {
@@ -232,13 +248,19 @@ void TrashPreview::rebuild()
                 session.removedURLs.insert(item.url);
         } else if (session.stage == Stage::partial) {
             session.removedURLs.insert(session.items[0].url);
-            session.failures.insert(session.items[1].url, QStringLiteral("Operation not permitted"));
-            session.failures.insert(session.items[2].url, QStringLiteral("Device or resource busy"));
+            session.failures.insert(session.items[1].url,
+                                    stoppedAt(session.items[1].displayName(), "/cache/locked", 3));
+            session.failures.insert(session.items[2].url, failureText({std::nullopt, std::nullopt, std::nullopt,
+                                                                       SablewickRefusal::cannotSetAside, EBUSY}));
         } else if (session.stage == Stage::failed) {
             session.outcomeUnknown = true;
-            session.diagnostic = QStringLiteral("The helper did not answer after the request was sent.");
+            session.diagnostic =
+                formatText(localizedText(QStringLiteral("%@：%@")),
+                           {localizedText(QStringLiteral("未收到完整删除结果，请检查废纸篓后重新读取；不要重复提交。")),
+                            AuthorizedUninstall::transportError(AuthorizedUninstall::TransportFailure::interrupted)
+                                .localizedDescription});
         } else if (session.stage == Stage::cancelled) {
-            session.diagnostic = QStringLiteral("The administrator prompt was dismissed.");
+            session.diagnostic = localizedText(QStringLiteral("已取消管理员授权，未执行任何操作。"));
         }
         initial.session = session;
         initial.phase = session.stage == Stage::running ? TrashModel::Phase(m_phase) : TrashModel::Phase::idle;

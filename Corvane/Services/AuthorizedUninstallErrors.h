@@ -42,8 +42,13 @@ enum class PolkitAnswer {
 };
 // The answer of pkcheck's exit status (not timed out).
 PolkitAnswer polkitAnswerOfExit(int status);
-// The record of an answer other than `authorized`, with the diagnostics as its debug text.
-PlatformError polkitError(PolkitAnswer answer, const QString &debug);
+// The record of an answer other than `authorized`, with the diagnostics as its debug text;
+// its description tells the user what to do. `subject` is the process the right was asked
+// for (its agent can be started by hand); without it (pkexec) the way round the prompt is told.
+PlatformError polkitError(PolkitAnswer answer, const QString &debug, std::optional<qint64> subject = std::nullopt);
+// What pkexec's exit status 127 means, from what it printed: no agent, not authorized, or
+// polkit itself failed (no authority, anything else).
+PolkitAnswer pkexecAnswerOfFailure(const QString &printed);
 // The record's code of an answer.
 int polkitErrorCode(PolkitAnswer answer);
 
@@ -58,5 +63,13 @@ PlatformError failure(const char *message, const std::optional<QString> &debugTe
 PlatformError wrappedFailure(const char *message, const QString &detail);
 
 bool isClientError(const PlatformError &error, int code);
+
+// A system error number in the user's words ("权限不足", …; "系统错误 N" for the rest).
+QString systemErrorText(qint64 errorNumber);
+
+// The daemon's refusal in the user's words, from its code (with the number, the path where
+// a deletion stopped and the count of failures where the reply carries them); nothing for a
+// reply without a code this client knows (an older daemon), whose own text then stands.
+std::optional<QString> refusalText(const UninstallReply &reply);
 
 } // namespace AuthorizedUninstall

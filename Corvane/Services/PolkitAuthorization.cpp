@@ -100,7 +100,7 @@ UninstallAdminAuthorization::acquire(const Environment &environment)
     const PolkitAnswer answer =
         result.timedOut ? PolkitAnswer::failed : AuthorizedUninstall::polkitAnswerOfExit(result.status);
     if (answer != PolkitAnswer::authorized)
-        return Unexpected{polkitError(answer, diagnostics)};
+        return Unexpected{polkitError(answer, diagnostics, qint64(pid))};
 
     std::shared_ptr<UninstallAdminAuthorization> authorization(new UninstallAdminAuthorization);
     if (const auto id = temporaryAuthorizationId(result.stdoutText)) {

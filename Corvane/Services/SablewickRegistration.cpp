@@ -24,11 +24,21 @@ constexpr int statusNotFound = 3;
 
 PlatformError registrationFailure(const SystemdUnits::RegistrationError &error)
 {
+    using Outcome = SystemdUnits::RegistrationError::Outcome;
     // A dismissed pkexec prompt is the same cancellation as a dismissed pkcheck prompt.
     if (error.cancelled())
         return polkitError(PolkitAnswer::dismissed, error.debugDescription());
+    // pkexec's own refusals (exit 127) are polkit's, told as the prompt's are.
+    if (error.outcome == Outcome::notAuthorized)
+        return polkitError(pkexecAnswerOfFailure(error.diagnostics), error.debugDescription());
+    const char *text = "辅助服务注册失败：systemctl 未能启用 com.quellmarch.corva.sablewick.socket。请在终端运行 "
+                       "systemctl status com.quellmarch.corva.sablewick.socket 查看原因，或重新安装 corvane 软件包。";
+    if (error.outcome == Outcome::timedOut)
+        text = "辅助服务注册未在限定时间内完成（授权窗口可能仍开着）。请完成或关闭授权窗口后重试。";
+    else if (error.outcome == Outcome::launchFailed)
+        text = "无法启动 pkexec 注册辅助服务。请确认已安装 pkexec 软件包后重试。";
     PlatformError failure(QStringLiteral("Corvane.HelperRegistration"), static_cast<int>(error.outcome) + 1,
-                          localizedText(QStringLiteral("辅助服务注册失败。")));
+                          localizedText(QString::fromUtf8(text)));
     failure.debugDescription = error.debugDescription();
     return failure;
 }

@@ -319,8 +319,11 @@ Expected<QString, PlatformError> send(const UninstallRequest &request, const QBy
                         + (outcome.error().debugDescription
                                ? QStringLiteral(" (") + *outcome.error().debugDescription + QLatin1Char(')')
                                : QString()))};
+    // The diagnostics tell the daemon's reason in the user's words, then its own line.
+    const QString daemonText = QString::fromStdString(outcome->error.value_or("invalid helper reply"));
+    const auto reason = refusalText(*outcome);
     return Unexpected{failure("辅助卸载未完成，关联文件未清理。请查看删除历史中的诊断信息。",
-                              QString::fromStdString(outcome->error.value_or("invalid helper reply")))};
+                              reason ? *reason + QLatin1Char('\n') + daemonText : daemonText)};
 }
 
 // ---- deletion
@@ -418,9 +421,13 @@ trashDeletionResult(const Expected<std::vector<UninstallReply>, PlatformError> &
     if (!outcome)
         return Unexpected{wrappedFailure(incompleteDeletionMessage, outcome.error().localizedDescription)};
     const std::vector<UninstallReply> &replies = *outcome;
-    if (replies.size() == 1 && !replies.front().id && replies.front().error)
-        return Unexpected{
-            wrappedFailure("辅助服务拒绝本次删除，尚未执行删除。", QString::fromStdString(*replies.front().error))};
+    if (replies.size() == 1 && !replies.front().id && replies.front().error) {
+        const QString daemonText = QString::fromStdString(*replies.front().error);
+        PlatformError refused =
+            wrappedFailure("辅助服务拒绝本次删除，尚未执行删除。", refusalText(replies.front()).value_or(daemonText));
+        refused.debugDescription = daemonText;
+        return Unexpected{refused};
+    }
 
     std::set<std::string> replyIds;
     for (const UninstallReply &reply : replies) {
@@ -440,10 +447,11 @@ trashDeletionResult(const Expected<std::vector<UninstallReply>, PlatformError> &
         const auto reply =
             std::find_if(replies.begin(), replies.end(), [&](const UninstallReply &r) { return r.id == id; });
         if (reply->error)
-            result.failures.insert(entries[i], formatText(localizedText(QStringLiteral("%@：%@")),
-                                                          {localizedText(QStringLiteral(
-                                                               "授权删除未完成，请在文件管理器中检查该项。")),
-                                                           QString::fromStdString(*reply->error)}));
+            result.failures.insert(entries[i],
+                                   formatText(localizedText(QStringLiteral("%@：%@")),
+                                              {localizedText(
+                                                   QStringLiteral("授权删除未完成，请在文件管理器中检查该项。")),
+                                               refusalText(*reply).value_or(QString::fromStdString(*reply->error))}));
         else
             result.removed.append(entries[i]);
     }

@@ -2,6 +2,7 @@
 #include "Services/AppInventory.h"
 #include "Services/AppLeftovers.h"
 #include "Services/AppUninstall.h"
+#include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
 
 #include "support/StagesFixtures.h"
@@ -509,6 +510,16 @@ TEST_F(AppUninstallTest, AFailedMoveOfTheBundleSaysWhatComesNext)
             }
         }
     }
+
+    // polkit without an agent: what to do, in the user's words, and no status code of
+    // another system.
+    const PlatformError noAgent =
+        AuthorizedUninstall::polkitError(AuthorizedUninstall::PolkitAnswer::noAgent, QStringLiteral("pkcheck …"), 4242);
+    const auto failure = AppUninstall::failure(tool, noAgent, true);
+    EXPECT_EQ(failure.message,
+              QStringLiteral("未能完成「Tool」的授权卸载。无法请求管理员授权：当前会话中没有 polkit 身份验证代理"
+                             "（通常由桌面环境提供）。请在桌面会话中启动 Corvane 后重试，或在终端运行“pkttyagent "
+                             "--process 4242”并保持它运行，再重试。 关联文件未清理。"));
 }
 
 } // namespace

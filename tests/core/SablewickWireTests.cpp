@@ -1,3 +1,4 @@
+#include "Common/Frames.h"
 #include "Common/SablewickWire.h"
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
@@ -582,6 +583,7 @@ TEST(SablewickWire, PolicyErrorsDescribeThemselves)
         const QString text = AuthorizedUninstall::toPlatformError(policy).localizedDescription;
         EXPECT_FALSE(text.contains(QStringLiteral("operation couldn"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QChar(0x3002))) << text.toStdString(); // a Chinese full stop
+        EXPECT_TRUE(text.contains(QStringLiteral("请"))) << "says what to do: " << text.toStdString();
         seen.insert(text);
     }
     EXPECT_EQ(seen.size(), 8);
@@ -635,4 +637,98 @@ TEST(AuthorizedUninstallErrors, StoredCodesOfTransportAndPolkit)
     EXPECT_EQ(dismissed.domain, QStringLiteral("NSOSStatusErrorDomain"));
     EXPECT_TRUE(isUserCancellation(dismissed));
     EXPECT_EQ(AuthorizedUninstall::unreadableReply("keyNotFound(\"x\")").code, 4864);
+}
+
+// Where a deletion stopped travels beside the members every reader knows, after them, so a
+// reply without it is written byte for byte as before and a reader that knows no such member
+// skips it (unknown members are ignored, as the table above holds).
+TEST(SablewickWire, WhereADeletionStoppedTravelsAfterTheOlderMembers)
+{
+    const UninstallReply stopped{someId,
+                                 std::nullopt,
+                                 "removal incomplete, the rest is removed on the next call: Permission denied",
+                                 SablewickRefusal::incomplete,
+                                 13,
+                                 "Big/sub/locked",
+                                 3};
+    const std::string older = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","error":"removal incomplete, the )"
+                              R"(rest is removed on the next call: Permission denied","errorCode":"incomplete")";
+    EXPECT_EQ(stopped.encoded(), older + R"(,"errorNumber":13,"failurePath":"Big/sub/locked","failureCount":3})");
+    EXPECT_EQ(UninstallReply::decode(stopped.encoded()).value(), stopped);
+    // What an older daemon writes reads with none of them.
+    const auto fromOlder = UninstallReply::decode(older + "}");
+    ASSERT_TRUE(fromOlder);
+    EXPECT_FALSE(fromOlder->errorNumber || fromOlder->failurePath || fromOlder->failureCount);
+    EXPECT_FALSE(stopped.isStopping());
+
+    // A path that is not UTF-8, or holds control characters (six bytes each when escaped),
+    // travels as its bytes.
+    for (const std::string &path : {std::string("caf\xe9/x"), std::string("a\nb/\x01")}) {
+        UninstallReply reply = stopped;
+        reply.failurePath = path;
+        const std::string json = reply.encoded();
+        EXPECT_NE(json.find("\"failurePathBytes\":\""), std::string::npos) << json;
+        EXPECT_EQ(json.find("\"failurePath\":"), std::string::npos) << json;
+        EXPECT_EQ(UninstallReply::decode(json).value().failurePath, path);
+    }
+
+    const std::vector<DecodeCase> cases = {
+        {"both spellings", R"({"failurePath":"a","failurePathBytes":"YQ=="})", false},
+        {"bad base64", R"({"failurePathBytes":"Y"})", false},
+        {"text count", R"({"failureCount":"3"})", false},
+        {"fractional number", R"({"errorNumber":1.5})", false},
+        {"null members", R"({"errorNumber":null,"failurePath":null,"failureCount":null})", true},
+    };
+    for (const DecodeCase &c : cases)
+        EXPECT_EQ(UninstallReply::decode(c.json).hasValue(), c.decodes) << c.name;
+}
+
+// A failure's path keeps the entry's name and what failed, and never grows past its bound
+// nor splits a character.
+TEST(SablewickWire, FailurePathsAreBounded)
+{
+    const std::string chinese = "\xe6\x96\x87"; // 文
+    std::string deep = "Entry";
+    for (int level = 0; level < 200; ++level)
+        deep += "/level" + std::to_string(level);
+    deep += "/locked";
+    std::string wide;
+    for (int i = 0; i < 300; ++i)
+        wide += chinese;
+    const struct
+    {
+        const char *name;
+        std::string path;
+        std::string expected; // empty: only the checks below
+    } cases[] = {
+        {"short", "Entry/a/b", "Entry/a/b"},
+        {"at the bound", std::string(256, 'x'), std::string(256, 'x')},
+        {"deep", deep, {}},
+        {"one long name", wide, {}},
+        {"a long first name", wide + "/" + deep, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bounded = SablewickWire::boundedPath(c.path);
+        EXPECT_LE(bounded.size(), sablewickFailurePathBytes);
+        EXPECT_TRUE(QString::fromUtf8(bounded).toUtf8().toStdString() == bounded) << "split a character";
+        if (!c.expected.empty()) {
+            EXPECT_EQ(bounded, c.expected);
+            continue;
+        }
+        EXPECT_NE(bounded.find("/…/"), std::string::npos) << bounded;
+        EXPECT_GE(bounded.size(), sablewickFailurePathBytes - 16) << bounded;
+    }
+    const std::string deepBounded = SablewickWire::boundedPath(deep);
+    EXPECT_TRUE(deepBounded.starts_with("Entry/…/level")) << deepBounded;
+    EXPECT_TRUE(deepBounded.ends_with("/level199/locked")) << deepBounded;
+
+    // A batch of 1000 entries that all stopped at paths written at their longest (each byte
+    // escaped) still fits in one reply frame.
+    const std::vector<UninstallReply>
+        worst(1000, UninstallReply{someId, std::nullopt,
+                                   "removal incomplete, the rest is removed on the next call: Operation not permitted",
+                                   SablewickRefusal::incomplete, EPERM,
+                                   SablewickWire::boundedPath(std::string(4096, '\\')), INT64_MAX});
+    EXPECT_LT(UninstallReply::encodeList(worst).size(), maxFrameBytes);
 }

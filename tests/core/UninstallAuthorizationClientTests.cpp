@@ -305,7 +305,8 @@ TEST(AuthorizedMove, TheDaemonsTrashIsReadiedBeforeThePrompt)
         return moveApplication(*BusyLease::acquire(), QString::fromStdString(tool), QStringLiteral("com.example.tool"),
                                ScratchJournal(), CleanRecord(), {}, nullptr, rig.environment);
     };
-    const QString invalidTrash = QStringLiteral("废纸篓位置无效，未执行任何操作。");
+    const QString invalidTrash =
+        QStringLiteral("废纸篓位置无效，未执行任何操作。请在文件管理器中打开一次废纸篓后重试。");
 
     // No Trash to be found, or the user's top-directory Trash is a link: refused unasked.
     for (const bool link : {false, true}) {
@@ -380,7 +381,7 @@ TEST(AuthorizedMove, TheDaemonsTrashIsReadiedBeforeThePrompt)
         std::filesystem::remove_all(other);
         ASSERT_FALSE(elsewhere);
         EXPECT_EQ(elsewhere.error().localizedDescription,
-                  QStringLiteral("项目与废纸篓不在同一磁盘上，无法移入废纸篓。"));
+                  QStringLiteral("项目与废纸篓不在同一磁盘上，无法移入废纸篓。请在文件管理器中处理该项。"));
         EXPECT_TRUE(rig.calls("pkcheck").empty());
     }
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(tool)));
@@ -411,7 +412,8 @@ TEST(AuthorizedMove, NoTrashIsReadiedAtTheTopOfTheSystemsFileSystem)
         QString refusal;
     };
     for (const Layout &layout :
-         {Layout{"the home Trash a link to /proc", rig.home, QStringLiteral("废纸篓位置无效，未执行任何操作。")},
+         {Layout{"the home Trash a link to /proc", rig.home,
+                 QStringLiteral("废纸篓位置无效，未执行任何操作。请在文件管理器中打开一次废纸篓后重试。")},
           Layout{"a home on a file system of its own", ownDisk.home(),
                  QStringLiteral("该应用位于系统所在的磁盘上，而个人文件夹在另一磁盘上；系统磁盘的顶层不设废纸篓，"
                                 "应用保持原样。")}}) {
@@ -702,7 +704,7 @@ TEST(AuthorizedCalls, AStoppingDaemonIsAskedOnceMoreAndOnlyIt)
 {
     enum class Operation { move, deletion };
     enum class Daemon { stopsOnce, keepsStopping, closesUnanswered };
-    const QString stopping = QString::fromStdString(*UninstallReply::stopping(std::nullopt).error);
+    const QString stopping = QStringLiteral("辅助服务正在停止，未执行任何操作。请稍后重试。");
     const QString notMoved = QStringLiteral("辅助卸载未完成，关联文件未清理。请查看删除历史中的诊断信息。");
     const QString notDeleted = QStringLiteral("辅助服务拒绝本次删除，尚未执行删除。：") + stopping;
     const QString noMoveResult =
@@ -983,4 +985,230 @@ TEST(AdminAuthorization, PkcheckAnswersAndTheSubject)
                   7, "7 (a) b) c) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 9999 20 21\n"),
               std::string("7,9999"));
     EXPECT_FALSE(UninstallAdminAuthorization::processSubject(7, "7 (a) S 1 2"));
+}
+
+// Every refusal the daemon gives is told in the user's words, saying what to do; where a
+// deletion stopped, with the first failing place and how many failed. A reply without a
+// code this client knows (an older daemon) keeps the daemon's own text.
+TEST(AuthorizedRefusals, EachRefusalOfTheDaemonIsToldInTheUsersWords)
+{
+    namespace R = SablewickRefusal;
+    const auto reply = [](const char *code, std::optional<int64_t> number = std::nullopt,
+                          std::optional<std::string> path = std::nullopt, std::optional<int64_t> count = std::nullopt) {
+        return UninstallReply{WireId::random(),
+                              std::nullopt,
+                              "daemon's own text",
+                              code ? std::optional<std::string>(code) : std::nullopt,
+                              number,
+                              path,
+                              count};
+    };
+    const struct
+    {
+        UninstallReply reply;
+        QString text; // empty: says what to do, in Chinese
+    } cases[] = {
+        {reply(R::incomplete, EACCES, "Big/sub/locked", 3),
+         QStringLiteral("该项未能完全删除：3 处失败，第一处是“Big/sub/locked”（权限不足）。剩余部分已移到一旁，"
+                        "下次授权删除时会继续删除；请检查该位置后再次授权删除。")},
+        {reply(R::incomplete, EBUSY),
+         QStringLiteral("该项未能完全删除（项目正被占用）。剩余部分已移到一旁，下次授权删除时会继续删除；"
+                        "请检查该项后再次授权删除。")},
+        {reply(R::folderChanged, std::nullopt, "Big/mnt", 1),
+         QStringLiteral(
+             "该项未能完全删除：1 处失败，第一处是“Big/mnt”（其中的文件夹在删除期间被移动、替换，"
+             "或位于另一个磁盘上）。剩余部分已移到一旁，下次授权删除时会继续删除；请检查该位置后再次授权删除。")},
+        {reply(R::entryUnreadable, ENOENT),
+         QStringLiteral("无法读取该项（项目不存在），未删除。请重新读取废纸篓后再试。")},
+        {reply(R::cannotSetAside, 77),
+         QStringLiteral("无法把该项移到一旁以便删除（系统错误 77），未删除。请稍后重试。")},
+        {reply(R::leftInTrash, std::nullopt, "Tool-X.app"),
+         QStringLiteral(
+             "到达废纸篓的不是所确认的应用，它被留在废纸篓中（“Tool-X.app”），未放回。请在废纸篓中检查该项。")},
+        {reply(sablewickStoppingCode), QStringLiteral("辅助服务正在停止，未执行任何操作。请稍后重试。")},
+        {reply(R::busy), {}},
+        {reply(R::unreadableRequest), {}},
+        {reply(R::unsupportedVersion), {}},
+        {reply(R::batchSize), {}},
+        {reply(R::notEntryName), {}},
+        {reply(R::namedTwice), {}},
+        {reply(R::noAuthorization), {}},
+        {reply(R::notAuthorized), {}},
+        {reply(R::noAccount), {}},
+        {reply(R::noTrash), {}},
+        {reply(R::entryChanged), {}},
+        {reply(R::otherFileSystem), {}},
+        {reply(R::noRecordFolder), {}},
+        {reply(R::cannotRecord), {}},
+        {reply(R::timeLimit), {}},
+        {reply(R::notApplication), {}},
+        {reply(R::systemFileSystem), {}},
+        {reply(R::applicationUnreadable, EROFS), {}},
+        {reply(R::applicationChanged), {}},
+        {reply(R::differentVolume), {}},
+        {reply(R::infoFile), {}},
+        {reply(R::cannotMove, EXDEV), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(*c.reply.errorCode);
+        const auto text = AuthorizedUninstall::refusalText(c.reply);
+        ASSERT_TRUE(text);
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(*text, c.text);
+        }
+        const bool saysWhatToDo = text->contains(QStringLiteral("请")) || text->contains(QStringLiteral("保持原样"));
+        EXPECT_TRUE(saysWhatToDo) << text->toStdString();
+        EXPECT_FALSE(text->contains(QStringLiteral("daemon"))) << text->toStdString();
+        if (c.reply.errorNumber) {
+            EXPECT_TRUE(text->contains(AuthorizedUninstall::systemErrorText(*c.reply.errorNumber)))
+                << text->toStdString();
+        }
+    }
+    EXPECT_FALSE(AuthorizedUninstall::refusalText(reply(nullptr)));
+    EXPECT_FALSE(AuthorizedUninstall::refusalText(reply("aCodeOfALaterDaemon")));
+
+    // On the Trash page's entry and in the refusal of the whole batch.
+    const WireId a = WireId::random(), b = WireId::random();
+    const std::vector<TrashDeleteRequest> requests{{a, "Big", {}}, {b, "old", {}}};
+    const QStringList entries{QStringLiteral("/t/Big"), QStringLiteral("/t/old")};
+    UninstallReply stopped = reply(R::incomplete, EACCES, "Big/sub/locked", 3);
+    stopped.id = a;
+    const UninstallReply older{b, std::nullopt, "removal incomplete, the rest is removed on the next call"};
+    const auto result = trashDeletionResult(std::vector<UninstallReply>{stopped, older}, requests, entries);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->failures.value(entries[0]),
+              QStringLiteral("授权删除未完成，请在文件管理器中检查该项。：该项未能完全删除：3 处失败，第一处是"
+                             "“Big/sub/locked”（权限不足）。剩余部分已移到一旁，下次授权删除时会继续删除；"
+                             "请检查该位置后再次授权删除。"));
+    EXPECT_EQ(result->failures.value(entries[1]),
+              QStringLiteral("授权删除未完成，请在文件管理器中检查该项。：removal incomplete, the rest is removed on "
+                             "the next call"));
+    UninstallReply batchRefusal = reply(R::notAuthorized);
+    batchRefusal.id = std::nullopt;
+    const auto refused = trashDeletionResult(std::vector<UninstallReply>{batchRefusal}, requests, entries);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().localizedDescription,
+              QStringLiteral("辅助服务拒绝本次删除，尚未执行删除。：辅助服务未从 polkit 得到本次操作的管理员授权"
+                             "（授权可能已过期），未执行任何操作。请重新授权后再试。"));
+    EXPECT_EQ(refused.error().debugDescription, QStringLiteral("daemon's own text"));
+}
+
+// What polkit answers, replayed as Debian 12's pkcheck (polkit 122) printed it on a system
+// bus with polkitd and no agent: `pkcheck --action-id … --process PID --allow-user-interaction`.
+// Each refusal says what to do, in Chinese, keeping the status code the records carry.
+TEST(AdminAuthorization, EachRefusalOfPolkitSaysWhatToDo)
+{
+    ScratchFolder scratch;
+    UninstallAdminAuthorization::Environment environment;
+    environment.run = [](const std::string &executable, const std::vector<std::string> &arguments, double timeout,
+                         const ProcessRunOptions &options) {
+        return runProcess(executable, arguments, timeout, options);
+    };
+    const QString agent = QStringLiteral("pkttyagent --process %1").arg(::getpid());
+    const struct
+    {
+        const char *name;
+        int exit;
+        const char *printed; // on standard error
+        int code;
+        QString says;
+    } cases[] = {
+        {"no agent", 2, "Authorization requires authentication but no agent is available.", -60007, agent},
+        {"wrong password, or the agent closed", 1, "Not authorized.", -60005, QStringLiteral("管理员账户的密码")},
+        {"the action not installed", 127,
+         "Error checking for authorization com.quellmarch.corva.manage: GDBus.Error:org.freedesktop.PolicyKit1.Error."
+         "Failed: Action com.quellmarch.corva.manage is not registered",
+         -60008, QStringLiteral("重新安装 corvane 软件包")},
+        {"no polkit on the bus", 126,
+         "Error getting authority: Error initializing authority: Could not connect: No such file or directory", -60008,
+         QStringLiteral("polkit 服务正在运行")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string printed = scratch.file(std::string("printed-") + std::to_string(c.exit));
+        writeWholeFile(printed, std::string(c.printed) + "\n");
+        environment.pkcheckPath = scratch.script(std::string("pkcheck-") + std::to_string(c.exit),
+                                                 "cat " + printed + " >&2\nexit " + std::to_string(c.exit));
+        const auto result = UninstallAdminAuthorization::acquire(environment);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code, c.code);
+        EXPECT_EQ(result.error().domain, QStringLiteral("NSOSStatusErrorDomain"));
+        const QString text = result.error().localizedDescription;
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("请"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("OSStatus")) || text.contains(QStringLiteral("operation")))
+            << text.toStdString();
+        EXPECT_TRUE(result.error().debugDescription.value_or(QString()).contains(QString::fromUtf8(c.printed)))
+            << "what polkit printed stays in the diagnostics";
+        EXPECT_FALSE(isUserCancellation(result.error()));
+    }
+    // The prompt dismissed (a graphical agent's cancel; pkcheck 3) stays a cancellation.
+    environment.pkcheckPath = scratch.script("pkcheck-3", "exit 3");
+    const auto dismissed = UninstallAdminAuthorization::acquire(environment);
+    ASSERT_FALSE(dismissed);
+    EXPECT_TRUE(isUserCancellation(dismissed.error()));
+    EXPECT_FALSE(dismissed.error().localizedDescription.contains(QStringLiteral("OSStatus")));
+
+    // The transport's and the reply's failures, in the same words.
+    for (const PlatformError &error : {AuthorizedUninstall::transportError(TransportFailure::interrupted),
+                                       AuthorizedUninstall::transportError(TransportFailure::invalid),
+                                       AuthorizedUninstall::transportError(TransportFailure::replyInvalid),
+                                       AuthorizedUninstall::unreadableReply("keyNotFound(\"x\")")}) {
+        EXPECT_TRUE(error.localizedDescription.contains(QStringLiteral("请"))) << error.code;
+        EXPECT_FALSE(error.localizedDescription.contains(QStringLiteral("helper"))) << error.code;
+    }
+}
+
+// pkexec's refusals while the daemon is registered, replayed as Debian 12's pkexec (polkit
+// 122) printed them: without an agent it says so and exits 127, and so it does when polkit
+// refuses or cannot be reached; systemctl's own failure comes through pkexec's exit.
+TEST(HelperRegistration, EachRefusalOfPkexecSaysWhatToDo)
+{
+    const struct
+    {
+        const char *name;
+        int exit;
+        const char *printed;
+        QString domain;
+        int code;
+        QString says;
+    } cases[] = {
+        {"no agent", 127, "Error executing command as another user: No authentication agent found.",
+         QStringLiteral("NSOSStatusErrorDomain"), -60007,
+         QStringLiteral("pkexec systemctl enable --now com.quellmarch.corva.sablewick.socket")},
+        {"no agent and no terminal", 127,
+         "Error creating textual authentication agent: Error opening current controlling terminal for the process "
+         "(`/dev/tty'): No such device or address",
+         QStringLiteral("NSOSStatusErrorDomain"), -60007, QStringLiteral("桌面会话")},
+        {"not authorized", 127, "Error executing command as another user: Not authorized",
+         QStringLiteral("NSOSStatusErrorDomain"), -60005, QStringLiteral("管理员账户的密码")},
+        {"no polkit", 127,
+         "Error getting authority: Error initializing authority: Could not connect: No such file or directory",
+         QStringLiteral("NSOSStatusErrorDomain"), -60008, QStringLiteral("polkit 服务正在运行")},
+        {"systemctl failed", 1,
+         "Failed to enable unit: Unit file com.quellmarch.corva.sablewick.socket does not exist.",
+         QStringLiteral("Corvane.HelperRegistration"), 3, QStringLiteral("systemctl status")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.setStatus("disabled", "inactive");
+        writeWholeFile(rig.state + "/pkexec-printed", std::string(c.printed) + "\n");
+        writeWholeFile(rig.state + "/pkexec-effect", "cat " + rig.state + "/pkexec-printed >&2\n");
+        rig.setExit("pkexec", c.exit);
+        const auto failed = ensureHelperEnabled(rig.environment, {}, nullptr);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->domain, c.domain);
+        EXPECT_EQ(failed->code, c.code);
+        EXPECT_TRUE(failed->localizedDescription.contains(c.says)) << failed->localizedDescription.toStdString();
+        EXPECT_TRUE(failed->localizedDescription.contains(QStringLiteral("请")));
+        EXPECT_FALSE(isUserCancellation(*failed));
+    }
+    Rig rig;
+    rig.setStatus("disabled", "inactive");
+    rig.environment.pkexecPath = rig.root.file("no-pkexec");
+    const auto unstarted = ensureHelperEnabled(rig.environment, {}, nullptr);
+    ASSERT_TRUE(unstarted);
+    EXPECT_TRUE(unstarted->localizedDescription.contains(QStringLiteral("pkexec 软件包")))
+        << unstarted->localizedDescription.toStdString();
 }

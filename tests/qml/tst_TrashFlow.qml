@@ -279,9 +279,10 @@ KeysTestCase {
         } else {
             compare(model.authorizationStage, TrashModel.Failed)
             tryCompare(presenter, "headline", "未能继续删除")
-            compare(model.lastMessage, "辅助服务注册失败。")
+            const refused = "管理员授权未通过：密码验证失败，或当前账户无权执行此操作。请输入管理员账户的密码重试，或请管理员执行此操作。"
+            compare(model.lastMessage, refused)
             verify(model.lastMessageIsError)
-            compare(presenter.diagnosticsText, "辅助服务注册失败。")
+            compare(presenter.diagnosticsText, refused)
             compare(holder.preview.entryCount(), 5)
             verify(holder.preview.contains("holiday-2025.mp4"))
         }

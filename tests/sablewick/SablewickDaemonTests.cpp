@@ -31,6 +31,7 @@
 #include <sys/socket.h>
 #include <poll.h>
 #include <set>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/un.h>
 
@@ -296,9 +297,10 @@ TEST_F(SablewickProcessTest, UnauthorizedCallsAreRefusedBeforeAnythingIsTouched)
         std::string polkit;
         std::string auth;
         bool asksPolkit;
+        const char *code; // for the client to tell the user
     };
-    for (const Case &c :
-         {Case{"polkit says no", "1", authorization(), true}, Case{"no authorization bytes", "0", {}, false}}) {
+    for (const Case &c : {Case{"polkit says no", "1", authorization(), true, SablewickRefusal::notAuthorized},
+                          Case{"no authorization bytes", "0", {}, false, SablewickRefusal::noAuthorization}}) {
         SCOPED_TRACE(c.name);
         writeAll(polkitAnswer, c.polkit);
         ::unlink(polkitCalls.c_str());
@@ -306,6 +308,7 @@ TEST_F(SablewickProcessTest, UnauthorizedCallsAreRefusedBeforeAnythingIsTouched)
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_FALSE(replies[0].id) << "the whole batch is refused";
         EXPECT_TRUE(replies[0].error);
+        EXPECT_EQ(replies[0].errorCode, std::optional<std::string>(c.code));
 
         UninstallRequest request{2, WireId::random(), applications + "/Tool.app", "com.example.tool",
                                  identityOf(applications + "/Tool.app")};
@@ -315,6 +318,7 @@ TEST_F(SablewickProcessTest, UnauthorizedCallsAreRefusedBeforeAnythingIsTouched)
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->id, request.id);
         EXPECT_TRUE(reply->error);
+        EXPECT_EQ(reply->errorCode, std::optional<std::string>(c.code));
         EXPECT_FALSE(reply->destination);
 
         EXPECT_TRUE(exists(files + "/entry"));
@@ -400,6 +404,11 @@ TEST_F(SablewickProcessTest, ChangedOrForeignEntriesAreRefusedOneByOne)
     EXPECT_TRUE(replies[1].error);
     EXPECT_TRUE(replies[2].error);
     EXPECT_FALSE(replies[3].error);
+    EXPECT_EQ(replies[0].errorCode, std::optional<std::string>(SablewickRefusal::entryChanged));
+    EXPECT_EQ(replies[1].errorCode, std::optional<std::string>(SablewickRefusal::entryChanged));
+    EXPECT_EQ(replies[2].errorCode, std::optional<std::string>(SablewickRefusal::entryUnreadable));
+    EXPECT_EQ(replies[2].errorNumber, std::optional<int64_t>(ENOENT));
+    EXPECT_FALSE(replies[3].errorCode);
     EXPECT_TRUE(exists(files + "/swapped"));
     EXPECT_TRUE(exists(files + "/touched"));
     EXPECT_FALSE(exists(files + "/fine"));
@@ -417,6 +426,7 @@ TEST_F(SablewickProcessTest, BatchesThatNameNoPlainEntryOrBreakTheBoundsAreRefus
     {
         const char *name;
         TrashDeleteBatch batch;
+        const char *code = SablewickRefusal::notEntryName;
     };
     TrashDeleteBatch tooMany;
     for (int i = 0; i < 1001; ++i)
@@ -432,21 +442,24 @@ TEST_F(SablewickProcessTest, BatchesThatNameNoPlainEntryOrBreakTheBoundsAreRefus
          {2, {{WireId::random(), "\xff/../../../../outside/victim", identityOf(outside + "/victim")}}}},
         {"bytes with NUL", {2, {{WireId::random(), std::string("entry\0\xff", 7), entry}}}},
         {"bytes that are a staging name", {2, {{WireId::random(), std::string(stagingPrefix) + "\xff", entry}}}},
-        {"no entries", {2, {}}},
-        {"1001 entries", tooMany},
-        {"the same entry twice", {2, {{twice, "entry", entry}, {WireId::random(), "entry", entry}}}},
-        {"another version", {3, {{WireId::random(), "entry", entry}}}},
+        {"no entries", {2, {}}, SablewickRefusal::batchSize},
+        {"1001 entries", tooMany, SablewickRefusal::batchSize},
+        {"the same entry twice",
+         {2, {{twice, "entry", entry}, {WireId::random(), "entry", entry}}},
+         SablewickRefusal::namedTwice},
+        {"another version", {3, {{WireId::random(), "entry", entry}}}, SablewickRefusal::unsupportedVersion},
     };
     // A name given twice, not at all, or in broken base64.
     const std::string identity = SablewickWire::encodeIdentity(entry);
-    std::vector<std::pair<std::string, std::string>> documents;
+    std::vector<std::tuple<std::string, std::string, const char *>> documents;
     for (const char *name : {R"("name":"entry","nameBytes":"ZW50cnk=",)", "", R"("nameBytes":"ZW50cnk",)"})
-        documents.emplace_back(*name ? name : "no name", std::string(R"({"version":2,"items":[{"id":")")
-                                                             + WireId::random().text() + "\"," + name + R"("identity":)"
-                                                             + identity + "}]}");
+        documents.emplace_back(*name ? name : "no name",
+                               std::string(R"({"version":2,"items":[{"id":")") + WireId::random().text() + "\"," + name
+                                   + R"("identity":)" + identity + "}]}",
+                               SablewickRefusal::unreadableRequest);
     for (const Case &c : cases)
-        documents.emplace_back(c.name, c.batch.encoded());
-    for (const auto &[name, document] : documents) {
+        documents.emplace_back(c.name, c.batch.encoded(), c.code);
+    for (const auto &[name, document, code] : documents) {
         SCOPED_TRACE(name);
         const auto reply = call(SablewickCall::deleteTrash, authorization(), document);
         ASSERT_TRUE(reply);
@@ -455,6 +468,7 @@ TEST_F(SablewickProcessTest, BatchesThatNameNoPlainEntryOrBreakTheBoundsAreRefus
         ASSERT_EQ(list->size(), 1u);
         EXPECT_FALSE((*list)[0].id);
         EXPECT_TRUE((*list)[0].error);
+        EXPECT_EQ((*list)[0].errorCode, std::optional<std::string>(code));
     }
     EXPECT_TRUE(exists(files + "/entry"));
     EXPECT_TRUE(exists(outside + "/victim"));
@@ -821,6 +835,7 @@ TEST_F(SablewickProcessTest, OneCallAtATimePerUser)
     ASSERT_EQ(second.size(), 1u);
     EXPECT_FALSE(second[0].id);
     EXPECT_TRUE(second[0].error);
+    EXPECT_EQ(second[0].errorCode, std::optional<std::string>(SablewickRefusal::busy));
     EXPECT_TRUE(exists(files + "/b"));
     ASSERT_EQ(first.size(), 1u);
     EXPECT_FALSE(first[0].error);

@@ -5,6 +5,7 @@
 #include "daemon/ChildDaemon.h"
 #include "sablewick/SablewickFiles.h"
 #include "support/ForkAlone.h"
+#include "support/ImmutableFile.h"
 
 #include "Common/TrashRules.h"
 #include "Sablewick/UserTrash.h"
@@ -149,7 +150,7 @@ TEST_F(UserTrashTest, AnEntryOnAnotherFileSystemIsNotDeleted)
         if (!identity || opened.index() != 0)
             ::_exit(2);
         const auto failure = std::get<UserTrash>(opened).deleteEntry("mounted", *identity);
-        if (!failure || failure->find("another file system") == std::string::npos)
+        if (!failure || !failure->error || failure->error->find("another file system") == std::string::npos)
             ::_exit(3);
         if (readAll(files + "/mounted/inside") != "keep")
             ::_exit(4);
@@ -179,7 +180,8 @@ TEST_F(UserTrashTest, WhatArrivesInTheTrashInsteadOfTheBundleIsNotPutBack)
                      }});
     const auto outcome = trash->moveIn(applications + "/Tool.app", confirmed, "Tool-X.app", applications);
     ASSERT_EQ(outcome.index(), 1u);
-    EXPECT_NE(std::get<1>(outcome).find("left at " + files + "/Tool-X.app"), std::string::npos) << std::get<1>(outcome);
+    EXPECT_NE(std::get<1>(outcome).error.value_or("").find("left at " + files + "/Tool-X.app"), std::string::npos)
+        << std::get<1>(outcome).error.value_or("");
     EXPECT_FALSE(exists(applications + "/Tool.app")) << "nothing was put into the applications folder";
     EXPECT_EQ(readAll(files + "/Tool-X.app/payload"), "not for /Applications");
     EXPECT_TRUE(exists(files + "/bundle-elsewhere/Contents"));
@@ -217,7 +219,7 @@ TEST_F(UserTrashTest, TopDirectoryTrashes)
     EXPECT_EQ(trash->filesPath(), top + "/.Trash-" + id + "/files");
     const auto moved =
         trash->moveIn(applications + "/Tool.app", identityOf(applications + "/Tool.app"), "Tool-X.app", applications);
-    ASSERT_EQ(moved.index(), 0u) << std::get<1>(moved);
+    ASSERT_EQ(moved.index(), 0u) << std::get<1>(moved).error.value_or("");
     EXPECT_EQ(std::get<0>(moved), top + "/.Trash-" + id + "/files/Tool-X.app");
     struct stat info
     { };
@@ -361,7 +363,7 @@ TEST_F(UserTrashTest, TheUsersOwnTopDirectoryTrashIsMadeWhereTheTopIsRoots)
         auto &trash = std::get<UserTrash>(opened);
         const auto moved = trash.moveIn(applications + "/Tool.app", identityOf(applications + "/Tool.app"),
                                         "Tool-X.app", applications);
-        ASSERT_EQ(moved.index(), 0u) << std::get<1>(moved);
+        ASSERT_EQ(moved.index(), 0u) << std::get<1>(moved).error.value_or("");
         EXPECT_EQ(std::get<0>(moved), own + "/files/Tool-X.app");
         EXPECT_TRUE(exists(own + "/files/Tool-X.app"));
         for (const std::string &made : {own, own + "/files", own + "/info", own + "/info/Tool-X.app.trashinfo"}) {
@@ -545,3 +547,32 @@ TEST(TrashRules, NoTrashAtTheTopOfTheSystemsFileSystem)
 }
 
 } // namespace
+
+// A deletion that stops part way says where, below the entry's own name (not the staging
+// name it had meanwhile), how often, and why, beside the text older readers show.
+TEST_F(UserTrashTest, ADeletionThatStopsPartWaySaysWhereAndHowOften)
+{
+    fs::create_directories(files + "/Big/sub");
+    fs::create_directories(files + "/Big/other");
+    writeAll(files + "/Big/sub/locked", "x");
+    writeAll(files + "/Big/other/held", "x");
+    writeAll(files + "/Big/free", "x");
+    const ImmutableFile locked(files + "/Big/sub/locked");
+    const ImmutableFile held(files + "/Big/other/held");
+    if (!locked.marked() || !held.marked())
+        GTEST_SKIP() << "no immutable files here (root on a file system that has them)";
+    const UninstallIdentity confirmed = identityOf(files + "/Big");
+    auto trash = openHome();
+    ASSERT_TRUE(trash);
+    const auto failure = trash->deleteEntry("Big", confirmed);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->errorCode, std::optional<std::string>(SablewickRefusal::incomplete));
+    EXPECT_EQ(failure->errorNumber, std::optional<int64_t>(EPERM));
+    EXPECT_EQ(failure->failureCount, std::optional<int64_t>(2));
+    ASSERT_TRUE(failure->failurePath);
+    EXPECT_TRUE(*failure->failurePath == "Big/sub/locked" || *failure->failurePath == "Big/other/held")
+        << *failure->failurePath;
+    EXPECT_EQ(failure->error, std::optional<std::string>(
+                                  "removal incomplete, the rest is removed on the next call: Operation not permitted"));
+    EXPECT_FALSE(exists(files + "/Big/free"));
+}

@@ -279,8 +279,14 @@ TEST(PrivilegedOperations, ApprovingTheWaitingHelper)
         const char *failure;
     };
     const Case refusals[] = {
-        {"systemctl enable fails", 1, "辅助服务注册失败。"},
-        {"not authorized", 127, "辅助服务注册失败。"},
+        {"systemctl enable fails", 1,
+         "辅助服务注册失败：systemctl 未能启用 com.quellmarch.corva.sablewick.socket。请在终端运行 systemctl status "
+         "com.quellmarch.corva.sablewick.socket 查看原因，或重新安装 corvane 软件包。"},
+        // pkexec that fails without saying why: polkit itself failed.
+        {"pkexec fails", 127,
+         "无法向 polkit 请求管理员授权：polkit 没有运行、没有回应，或未安装本程序的授权规则。请确认 polkit "
+         "服务正在运行，"
+         "必要时重新安装 corvane 软件包后重试。"},
     };
     for (const Case &c : refusals) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include "Services/AuthorizedUninstallErrors.h"
 #include "Services/ErrorText.h"
 #include "support/EventDrain.h"
+#include "support/ImmutableFile.h"
 #include "support/MoveRig.h"
 #include "support/PlatformFixtures.h"
 #include "support/ProtectedTest.h"
@@ -1006,6 +1007,52 @@ TEST(TrashModelAuthorization, AgainstTheRealDaemon)
     EXPECT_EQ(second.items().size(), 1);
 }
 
+// An entry that the daemon cannot remove whole: the page says, in the user's words, where
+// the removal first stopped inside it, how many places failed and why, and that the rest
+// goes on the next authorized deletion.
+TEST(TrashModelAuthorization, TheRealDaemonsRemovalSaysWhereItStopped)
+{
+    RUN_FROM_PROTECTED_PLACE();
+    SablewickRig rig;
+    QStringList entries;
+    rig.trashEntries(entries, {"Big"});
+    const std::string big = rig.trash() + "/Big";
+    ::unlink(big.c_str());
+    ASSERT_EQ(::mkdir(big.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((big + "/sub").c_str(), 0755), 0);
+    writeWholeFile(big + "/sub/locked", "x");
+    writeWholeFile(big + "/free", "x");
+    const ImmutableFile locked(big + "/sub/locked");
+    if (!locked.marked())
+        GTEST_SKIP() << "no immutable files here (root on a file system that has them)";
+
+    const std::string socket = rig.run + "/real.sock";
+    const SablewickProcess daemon(socket, rig.home, rig.applications, rig.root.file("pkcheck"));
+    ASSERT_TRUE(daemon.isListening());
+    TrashModel::Environment environment;
+    environment.trashRoot = QString::fromStdString(rig.trash());
+    environment.historyFileURL = QString::fromStdString(rig.home) + QStringLiteral("/history/operations.json");
+    rig.environment.socketPath = socket;
+    writeWholeFile(rig.units + "/com.quellmarch.corva.sablewick.socket",
+                   "[Socket]\nListenStream=" + socket + "\nSocketMode=0666\n\n[Install]\nWantedBy=sockets.target\n");
+    environment.authorization = rig.environment;
+    TrashModel model(environment);
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return settled(model); }));
+    ASSERT_EQ(model.items().size(), 1);
+    model.setAuthorizationItems(model.items());
+    model.reviewAuthorization();
+    model.startAuthorizedDeletion();
+    ASSERT_TRUE(waitFor([&] { return settled(model); }));
+    const QString message = model.lastMessage().value_or(QString());
+    EXPECT_TRUE(model.lastMessageIsError());
+    EXPECT_TRUE(message.endsWith(QStringLiteral(
+        "，1 项失败\nBig：授权删除未完成，请在文件管理器中检查该项。：该项未能完全删除：1 处失败，第一处是"
+        "“Big/sub/locked”（权限不足）。剩余部分已移到一旁，下次授权删除时会继续删除；请检查该位置后再次授权删除。")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("removal incomplete"))) << message.toStdString();
+}
+
 // The sheet's "批准辅助服务" against the stand-in daemon whose socket unit is enabled but not
 // running, so the run waits for approval. The fake pkexec replays polkit 122's pkexec: a
 // dismissed prompt prints "Request dismissed" and exits 126, a refusal prints "Not authorized"
@@ -1122,9 +1169,12 @@ TEST(TrashModelAuthorization, ApprovingTheWaitingDaemonFromTheSheet)
             EXPECT_EQ(model.authorizationSession()->stage, Stage::failed);
             EXPECT_FALSE(model.authorizationSession()->outcomeUnknown);
             EXPECT_TRUE(model.lastMessageIsError());
-            EXPECT_EQ(model.lastMessage(), QStringLiteral("辅助服务注册失败。"));
+            // pkexec's refusal is polkit's, told with what to do.
+            const QString refused = QStringLiteral("管理员授权未通过：密码验证失败，或当前账户无权执行此操作。"
+                                                   "请输入管理员账户的密码重试，或请管理员执行此操作。");
+            EXPECT_EQ(model.lastMessage(), refused);
             EXPECT_EQ(sheet.headline(), QStringLiteral("未能继续删除"));
-            EXPECT_EQ(sheet.diagnosticsText(), QStringLiteral("辅助服务注册失败。"));
+            EXPECT_EQ(sheet.diagnosticsText(), refused);
             EXPECT_EQ(rig.operationsSent(), 0);
             EXPECT_EQ(model.items().size(), 2);
             for (const QString &entry : entries)
