@@ -30,18 +30,18 @@ FocusScope {
 
     Keys.onEscapePressed: menu.close()
 
-    Rectangle {
+    // The panel colour, and over it a diagonal wash from the panel colour to a trace of the
+    // accent; under every skin but classic an outline in the glow, drawn inside the edge.
+    SkinSurface {
         anchors.fill: parent
+        shape: menu.classic ? SkinSurface.RoundedRect : SkinSurface.ContinuousRect
         radius: menu.classic ? 8 : 4
-        color: Skin.palette.panelBackground
-        gradient: Gradient {
-            orientation: Gradient.Vertical
-            GradientStop { position: 0; color: Skin.palette.panelBackground }
-            GradientStop { position: 0.5; color: Skin.palette.panelBackground }
-            GradientStop { position: 1; color: Qt.tint(Skin.palette.panelBackground, SkinKit.fade(Skin.palette.accent, 0.06)) }
-        }
-        border.width: menu.classic ? 0.5 : 1
-        border.color: menu.classic ? SkinKit.fade(Skin.palette.label, 0.15) : Skin.palette.glow
+        fills: [Skin.palette.panelBackground,
+                { stops: [0, Skin.palette.panelBackground, 0.5, Skin.palette.panelBackground,
+                          1, SkinKit.fade(Skin.palette.accent, 0.06)], direction: SkinSurface.Diagonal }]
+        stroke: menu.classic ? SkinKit.fade(Skin.palette.label, 0.15) : Skin.palette.glow
+        strokeWidth: menu.classic ? 0.5 : 1
+        strokeInside: true
     }
     HUDCorners {
         visible: !menu.classic
@@ -89,22 +89,20 @@ FocusScope {
             Layout.fillWidth: true
         }
 
+        // At most two lines, shortened in the middle.
         Text {
             objectName: "historyRecordActionsMenu.path"
-            text: menu.path
+            text: SkinKit.middleElided(menu.path, font, column.width, 2)
             textFormat: Text.PlainText
             wrapMode: Text.WrapAnywhere
             maximumLineCount: 2
-            elide: Text.ElideMiddle
             font.family: Fonts.mono
             font.pixelSize: Skin.style.size.small
             color: Skin.palette.secondaryLabel
             Layout.fillWidth: true
         }
 
-        Rectangle {
-            implicitHeight: 1
-            color: menu.classic ? Skin.palette.separator : Skin.palette.glow
+        SkinDivider {
             Layout.fillWidth: true
         }
 

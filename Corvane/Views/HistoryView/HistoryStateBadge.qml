@@ -35,9 +35,10 @@ Item {
         text: badge.classic ? badge.label : badge.caption
         textFormat: Text.PlainText
         color: badge.tint
-        font.family: badge.classic ? Fonts.sans : Fonts.mono
-        font.pixelSize: Skin.style.size.small
-        font.weight: badge.classic ? Font.Normal : Font.Bold
+        // Classic: the caption-2 style in the page's face; the console caption 10 bold mono.
+        font.family: badge.classic ? Skin.style.fonts.page : Fonts.mono
+        font.pixelSize: badge.classic ? Skin.style.text.caption2.size : Skin.style.size.small
+        font.weight: badge.classic ? Skin.style.text.caption2.weight : Font.Bold
         font.letterSpacing: badge.classic ? 0 : 0.5
     }
 }
