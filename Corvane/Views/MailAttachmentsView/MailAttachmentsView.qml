@@ -192,16 +192,9 @@ Item {
         onConfirmed: presenter.confirmClean()
     }
 
-    Popup {
+    SkinSheet {
         id: previewPopup
         objectName: "mailAttachmentsView.preview"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        dim: true
-        // The keys go into the sheet: Tab reaches its buttons and the playing preview, Escape closes.
-        focus: true
-        padding: 0
         visible: presenter.previewing
         onClosed: presenter.closePreview()
         background: Item {}

@@ -295,16 +295,9 @@ Item {
         onConfirmed: presenter.confirmClean()
     }
 
-    Popup {
+    SkinSheet {
         id: previewPopup
         objectName: "privacyView.previewPopup"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        dim: true
-        // Keys go to the sheet while it is open: Escape closes it.
-        focus: true
-        padding: 0
         visible: presenter.previewOpen
         onOpened: (contentItem as BrowserPreviewSheet).takeFocus()
         onClosed: presenter.closePreview()

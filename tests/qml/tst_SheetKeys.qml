@@ -1,0 +1,329 @@
+import QtQuick
+import QtTest
+import Corvane
+import CorvaneTestKit
+
+// The sheets, confirmations and popovers of the pages, each opened by keys the way a user
+// opens it (Tab to its button, then Space or Return): it takes the keys, Tab and Shift+Tab go
+// round its own controls and never reach the page or the sidebar behind it, Escape closes it
+// where it may be closed, and the keys come back to the control that opened it.
+KeysTestCase {
+    id: testCase
+    name: "SheetKeys"
+    when: windowShown
+    width: 1000
+    height: 760
+
+    Component {
+        id: aiToolsPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            ShellPreview { id: aiShell }
+            AIToolsPreview { id: ai; state: "results" }
+            AIToolsView { id: view; anchors.fill: parent; keptModel: ai.model; cleanController: aiShell.shell.cleanController }
+        }
+    }
+    Component {
+        id: privacyPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            ShellPreview { id: privacyShell; content: "junk" }
+            PrivacyPreview { id: privacy; state: "live"; home: privacyShell.home; trashFolder: privacyShell.trashFolder }
+            PrivacyView {
+                id: view
+                anchors.fill: parent
+                pageModel: privacy.models
+                cleanController: privacyShell.shell.cleanController
+                scansOnAppear: true
+            }
+        }
+    }
+    Component {
+        id: mailPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            ShellPreview { id: mailShell }
+            MailAttachmentsPreview { id: mail; state: "list" }
+            MailAttachmentsView { id: view; anchors.fill: parent; pageModel: mail.model; cleanController: mailShell.shell.cleanController; scansOnAppear: false }
+        }
+    }
+    Component {
+        id: uninstallerPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            ShellPreview { id: appsShell }
+            UninstallerPreview { id: apps; state: "list" }
+            UninstallerView {
+                id: view
+                anchors.fill: parent
+                cleanController: appsShell.shell.cleanController
+                pageModel: apps.models
+                scansOnAppear: false
+                Component.onCompleted: presenter.mode = "apps"
+            }
+        }
+    }
+    Component {
+        id: trashPage
+        Item {
+            id: trashHolder
+            anchors.fill: parent
+            property string previewState: "notice"
+            property alias view: view
+            property alias preview: trash
+            TrashPreview { id: trash; state: trashHolder.previewState }
+            TrashView { id: view; anchors.fill: parent; keptModel: trash.model }
+        }
+    }
+    Component {
+        id: trashListPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            TrashPreview { id: trashList; state: "list" }
+            TrashView { id: view; anchors.fill: parent; keptModel: trashList.model; scansOnAppear: false }
+        }
+    }
+    Component {
+        id: privacyGroupsPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            ShellPreview { id: groupsShell }
+            PrivacyPreview { id: groups; state: "groups" }
+            PrivacyView { id: view; anchors.fill: parent; pageModel: groups.models; cleanController: groupsShell.shell.cleanController; scansOnAppear: false }
+        }
+    }
+    Component {
+        id: spotlightPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            ShellPreview { id: indexShell }
+            SpotlightPreview { id: spotlight; state: "ready" }
+            SpotlightCleanupView { id: view; anchors.fill: parent; keptModel: spotlight.model; cleanController: indexShell.shell.cleanController; loadsOnAppear: false }
+        }
+    }
+    Component {
+        id: statusBar
+        ConsoleStatusBar { width: 700 }
+    }
+
+    function cleanup() {
+        testCase.Window.window.Skin.skin = "classic"
+    }
+
+    function focused() {
+        return testCase.Window.window.activeFocusItem
+    }
+
+    function within(item, root) {
+        for (let at = item; at; at = at.parent) {
+            if (at === root)
+                return true
+        }
+        return false
+    }
+
+    function make(component, properties) {
+        const page = createTemporaryObject(component, testCase.Window.window.contentItem, properties || {})
+        verify(page)
+        waitForRendering(page)
+        return page
+    }
+
+    function control(root, name) {
+        let found = null
+        tryVerify(() => (found = findChild(root, name)) !== null && found.visible, 10000, name + " shows")
+        return found
+    }
+
+    // Tab from the stop before `opener` lands on it; `key` there opens what it opens.
+    function openByKeys(opener, key) {
+        const before = opener.nextItemInFocusChain(false)
+        verify(before && before !== opener, "a Tab stop before " + opener.objectName)
+        before.forceActiveFocus(Qt.TabFocusReason)
+        pressOn(before, Qt.Key_Tab)
+        waitForFocusOn(opener, "Tab reaches " + opener.objectName)
+        pressOn(opener, key === undefined ? Qt.Key_Space : key)
+    }
+
+    // The keys are inside `root` (a sheet's content) and stay there through a round of Tab
+    // and of Shift+Tab; the controls named in `reaches` are among those Tab stops at.
+    function keysStayIn(root, what, reaches) {
+        tryVerify(() => within(focused(), root), 5000, what + " takes the keys; they are on " + focused())
+        const seen = new Set()
+        for (const key of [Qt.Key_Tab, Qt.Key_Backtab]) {
+            for (let i = 0; i < 12; ++i) {
+                pressOn(focused(), key)
+                verify(within(focused(), root), what + ": " + (key === Qt.Key_Tab ? "Tab " : "Shift+Tab ") + (i + 1)
+                       + " leaves it for " + focused())
+                seen.add(focused().objectName)
+            }
+        }
+        for (const name of reaches || [])
+            verify(seen.has(name), what + ": Tab reaches " + name + " (it stops at " + [...seen].join(", ") + ")")
+    }
+
+    // Escape closes it, and the keys are back on `opener`.
+    function escapeCloses(isOpen, opener, what) {
+        pressOn(focused(), Qt.Key_Escape)
+        tryVerify(() => !isOpen(), 5000, what + " closes with Escape")
+        tryVerify(() => opener.activeFocus, 5000, what + ": the keys go back to " + opener.objectName + "; they are on " + focused())
+    }
+
+    function test_aiToolsScopeSheet_data() {
+        return [{ tag: "classic", skin: "classic" }, { tag: "eva", skin: "eva" }]
+    }
+
+    // 扫描范围 opens the scope sheet on 知道了; Escape and 知道了 close it.
+    function test_aiToolsScopeSheet(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const view = make(aiToolsPage).view
+        const sheet = view.scopeSheet
+        const opener = control(view, "aiToolsView.scopeButton")
+        openByKeys(opener)
+        tryCompare(sheet, "opened", true)
+        const done = findChild(sheet.contentItem, "aiToolsView.scopeDone")
+        tryVerify(() => done.activeFocus, 5000, "the sheet opens on 知道了; the keys are on " + focused())
+        keysStayIn(sheet.contentItem, "the scope sheet", ["aiToolsView.scopeDone"])
+        escapeCloses(() => sheet.visible, opener, "the scope sheet")
+        compare(view.presenter.showsScope, false)
+
+        pressOn(opener, Qt.Key_Return)
+        tryCompare(sheet, "opened", true)
+        pressOn(done, Qt.Key_Space)
+        tryCompare(sheet, "visible", false)
+        compare(view.presenter.showsScope, false)
+        tryVerify(() => opener.activeFocus, 5000, "知道了 gives the keys back to 扫描范围; they are on " + focused())
+    }
+
+    // A browser's 预览 opens its sheet on a control; Escape closes it.
+    function test_privacyPreviewSheet() {
+        const view = make(privacyPage).view
+        const opener = control(view, "privacyView.preview.chrome")
+        openByKeys(opener)
+        const sheet = view.previewPopup
+        tryCompare(sheet, "opened", true)
+        tryCompare(view.presenter, "previewState", "browsing", 10000)
+        keysStayIn(sheet.contentItem, "the browser preview", ["browserPreviewSheet.tabs"])
+        escapeCloses(() => view.presenter.previewOpen || sheet.visible, opener, "the browser preview")
+    }
+
+    // Return on an attachment's row opens its preview; Escape closes it, back on the row.
+    function test_mailPreviewSheet() {
+        const view = make(mailPage).view
+        const opener = control(view, "mailAttachmentsView.row.0")
+        openByKeys(opener, Qt.Key_Return)
+        const sheet = findChild(view, "mailAttachmentsView.preview")
+        tryCompare(sheet, "opened", true)
+        keysStayIn(sheet.contentItem, "the attachment preview")
+        escapeCloses(() => view.presenter.previewing || sheet.visible, opener, "the attachment preview")
+    }
+
+    // Return on an app opens its detail sheet; Escape closes it, back on the apps.
+    function test_uninstallerDetailSheet() {
+        const view = make(uninstallerPage).view
+        tryCompare(view.presenter, "listState", "list", 10000)
+        const grid = control(view, "uninstallerAppList.grid")
+        openByKeys(grid, Qt.Key_Return)
+        const sheet = view.detailPopup
+        tryCompare(sheet, "opened", true)
+        tryVerify(() => sheet.contentItem.item !== null)
+        keysStayIn(sheet.contentItem, "the detail sheet")
+        escapeCloses(() => view.presenter.showsDetails || sheet.visible, grid, "the detail sheet")
+    }
+
+    function test_trashAuthorizationSheet_data() {
+        return [{ tag: "classic", skin: "classic" }, { tag: "eva", skin: "eva" }]
+    }
+
+    // The authorization sheet in review holds the keys; Escape there ends the session and
+    // the keys go to the list behind it.
+    function test_trashAuthorizationSheet(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const holder = make(trashPage, { previewState: "approval" })
+        const view = holder.view
+        tryCompare(holder.preview.model, "isScanning", false, 20000)
+        tryCompare(view, "sheetShown", true)
+        const sheet = view.sheetPopup
+        tryCompare(sheet, "opened", true)
+        tryVerify(() => sheet.contentItem.item !== null)
+        keysStayIn(sheet.contentItem, "the authorization sheet", ["trashSheet.start"])
+        escapeCloses(() => view.sheetShown || sheet.visible, findChild(view, "trashView.list"), "the authorization sheet")
+    }
+
+    function test_confirmations_data() {
+        const pages = [
+            { page: "trash", component: trashListPage, opener: "trashView.deleteSelection",
+              dialog: "trashView.confirmDialog", alert: "trashView.confirmAlert" },
+            { page: "mail", component: mailPage, opener: "mailAttachmentsView.clean",
+              dialog: "mailAttachmentsView.cleanDialog", alert: "mailAttachmentsView.cleanAlert" },
+            { page: "privacy", component: privacyGroupsPage, opener: "privacyView.clean",
+              dialog: "privacyView.confirmDialog", alert: "privacyView.confirmAlert" },
+            { page: "index", component: spotlightPage, opener: "spotlightView.clean",
+              dialog: "spotlightView.cleanDialog", alert: "spotlightView.cleanAlert" },
+            { page: "AI tools", component: aiToolsPage, opener: "aiToolsView.clean", tick: "aiToolsView.rows",
+              dialog: "aiToolsView.confirmDialog", alert: "aiToolsView.confirmDialog" },
+        ]
+        const rows = []
+        for (const one of pages) {
+            for (const skin of ["classic", "eva"])
+                rows.push(Object.assign({ tag: one.page + ", " + skin, skin: skin }, one))
+        }
+        return rows
+    }
+
+    // A page's clean or deletion button asks first: the question holds the keys, Escape
+    // answers no, and the keys are back on the button.
+    function test_confirmations(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const view = make(data.component).view
+        const opener = control(view, data.opener)
+        if (data.tick) {
+            // A unit ticked by keys first.
+            const list = control(view, data.tick)
+            list.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(list, Qt.Key_Space)
+        }
+        tryVerify(() => opener.enabled, 10000, data.opener + " can be pressed")
+        openByKeys(opener)
+        const dialog = findChild(view, data.dialog)
+        const alert = findChild(view, data.alert)
+        let root = null
+        let isOpen = null
+        tryVerify(() => {
+            if (dialog && dialog.isPresented) {
+                root = dialog.card
+                isOpen = () => dialog.isPresented
+            } else if (alert && alert.opened) {
+                root = alert.contentItem.parent
+                isOpen = () => alert.visible
+            }
+            return root !== null
+        }, 5000, data.opener + " asks first")
+        keysStayIn(root, "the question")
+        escapeCloses(isOpen, opener, "the question")
+    }
+
+    // The scan log's button opens the log; Escape closes it, back on the button.
+    function test_consoleStatusLog() {
+        testCase.Window.window.Skin.skin = "cyberpunk"
+        const bar = make(statusBar)
+        bar.scanning = true
+        bar.progress = { completedRules: 0, totalRules: 40, currentRuleTitle: "npm" }
+        bar.progress = { completedRules: 1, totalRules: 40, currentRuleTitle: "cargo" }
+        const opener = control(bar, "consoleStatusBar.logButton")
+        opener.forceActiveFocus(Qt.TabFocusReason)
+        pressOn(opener, Qt.Key_Space)
+        const log = findChild(bar, "consoleStatusBar.log")
+        tryCompare(log, "opened", true)
+        tryVerify(() => within(focused(), log.contentItem) || focused() === log.contentItem.parent, 5000,
+                  "the log takes the keys; they are on " + focused())
+        escapeCloses(() => log.visible || bar.showLog, opener, "the scan log")
+    }
+}
