@@ -14,9 +14,7 @@ Popup {
     // The control that takes the focus when the sheet opens ("关闭").
     property Item defaultItem: null
     property real radius: 12
-    // The control the focus goes back to: the one that held it as the sheet opened, or
-    // `opener` when the sheet is opened from something that is gone by then (a menu's entry).
-    property Item opener: null
+    // The control that held the focus as the sheet opened; it gets it back.
     property Item returnFocusTo: null
 
     parent: Overlay.overlay
@@ -30,7 +28,7 @@ Popup {
     onAboutToShow: {
         const current = parent ? parent.Window.activeFocusItem : null
         const usable = current && current !== current.Window.contentItem && !isInside(current)
-        returnFocusTo = opener ? opener : usable ? current : null
+        returnFocusTo = usable ? current : null
     }
     onOpened: takeFocus()
     function takeFocus() {

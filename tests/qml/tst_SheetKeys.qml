@@ -109,6 +109,94 @@ KeysTestCase {
         }
     }
     Component {
+        id: iphonePage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            ShellPreview { id: backupShell }
+            IPhoneBackupPreview { id: backups; state: "backups" }
+            IPhoneBackupView { id: view; anchors.fill: parent; keptModel: backups.model; cleanController: backupShell.shell.cleanController; scansOnAppear: false }
+        }
+    }
+    Component {
+        id: failedSpotlightPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            ShellPreview { id: failedShell }
+            SpotlightPreview { id: failedSpotlight; state: "failed" }
+            SpotlightCleanupView { id: view; anchors.fill: parent; keptModel: failedSpotlight.model; cleanController: failedShell.shell.cleanController; loadsOnAppear: false }
+        }
+    }
+    Component {
+        id: failedSnapshotsPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            TimeMachinePreview { id: failedSnapshots; state: "failed" }
+            TimeMachineSnapshotView { id: view; anchors.fill: parent; keptModel: failedSnapshots.model; loadsOnAppear: false }
+        }
+    }
+    Component {
+        id: duplicatesPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            ShellPreview { id: duplicatesShell; content: "duplicates" }
+            DuplicateFilesView { id: view; anchors.fill: parent; settings: duplicatesShell.shell.settings; duplicateFiles: duplicatesShell.shell.duplicateFiles }
+        }
+    }
+    Component {
+        id: firstLaunch
+        Item {
+            anchors.fill: parent
+            property alias rootView: rootView
+            ShellPreview { id: firstShell; content: "junk"; firstLaunch: true }
+            RootView { id: rootView; anchors.fill: parent; shell: firstShell.shell }
+        }
+    }
+    Component {
+        id: snapshotsPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            TimeMachinePreview { id: snapshots; state: "loaded" }
+            TimeMachineSnapshotView { id: view; anchors.fill: parent; keptModel: snapshots.model; loadsOnAppear: false }
+        }
+    }
+    Component {
+        id: historyPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            ShellPreview { id: historyShell; content: "junk" }
+            HistorySample {
+                cleanController: historyShell.shell.cleanController
+                home: historyShell.home
+                trashFolder: historyShell.trashFolder
+                Component.onCompleted: fill()
+            }
+            HistoryView { id: view; anchors.fill: parent; historyModel: historyShell.shell.historyModel; cleanController: historyShell.shell.cleanController }
+        }
+    }
+    Component {
+        id: resultsPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            property alias preview: resultsShell
+            ShellPreview { id: resultsShell; content: "junk" }
+            ResultsView {
+                id: view
+                anchors.fill: parent
+                scanController: resultsShell.shell.scanController
+                cleanController: resultsShell.shell.cleanController
+                resultsState: resultsShell.shell.resultsState
+                settings: resultsShell.shell.settings
+            }
+        }
+    }
+    Component {
         id: statusBar
         ConsoleStatusBar { width: 700 }
     }
@@ -267,6 +355,16 @@ KeysTestCase {
               dialog: "privacyView.confirmDialog", alert: "privacyView.confirmAlert" },
             { page: "index", component: spotlightPage, opener: "spotlightView.clean",
               dialog: "spotlightView.cleanDialog", alert: "spotlightView.cleanAlert" },
+            { page: "device backups", component: iphonePage, opener: "iphoneBackupView.trash",
+              dialog: "iphoneBackupView.deleteDialog", alert: "iphoneBackupView.deleteAlert" },
+            { page: "snapshots", component: snapshotsPage, opener: "timeMachineView.delete", prepare: "older",
+              dialog: "timeMachineView.deleteAlert", alert: "timeMachineView.deleteAlert" },
+            { page: "index rebuild", component: spotlightPage, opener: "spotlightView.rebuild", prepare: "maintenance",
+              dialog: "spotlightView.rebuildDialog", alert: "spotlightView.rebuildAlert" },
+            { page: "history", component: historyPage, opener: "historyHeader.restoreAll",
+              dialog: "historyView.restoreAllDialog", alert: "historyView.restoreAllDialog" },
+            { page: "results", component: resultsPage, opener: "resultsActionBar.clean", scan: true, prepare: "safe",
+              dialog: "resultsView.confirmDialog", alert: "resultsView.cleanAlert" },
             { page: "AI tools", component: aiToolsPage, opener: "aiToolsView.clean", tick: "aiToolsView.rows",
               dialog: "aiToolsView.confirmDialog", alert: "aiToolsView.confirmDialog" },
         ]
@@ -282,7 +380,22 @@ KeysTestCase {
     // answers no, and the keys are back on the button.
     function test_confirmations(data) {
         testCase.Window.window.Skin.skin = data.skin
-        const view = make(data.component).view
+        const holder = make(data.component)
+        const view = data.scan ? scanned(holder) : holder.view
+        if (data.prepare === "older") {
+            // The newest snapshot is kept: an older one is chosen.
+            view.presenter.select(view.presenter.rows.get(3).snapshotId)
+        } else if (data.prepare === "safe") {
+            const safe = control(view, "resultsActionBar.selectSafe")
+            if (safe.enabled) {
+                safe.forceActiveFocus(Qt.TabFocusReason)
+                pressOn(safe, Qt.Key_Space)
+            }
+        } else if (data.prepare === "maintenance") {
+            const toggle = control(view, "spotlightView.maintenanceToggle")
+            toggle.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(toggle, Qt.Key_Space)
+        }
         const opener = control(view, data.opener)
         if (data.tick) {
             // A unit ticked by keys first.
@@ -308,6 +421,139 @@ KeysTestCase {
         }, 5000, data.opener + " asks first")
         keysStayIn(root, "the question")
         escapeCloses(isOpen, opener, "the question")
+    }
+
+    function test_menus_data() {
+        return [
+            { tag: "device backups' order", component: iphonePage, opener: "iphoneBackupView.sort",
+              menu: "iphoneBackupView.sortMenu", key: Qt.Key_Space },
+            { tag: "index page's more", component: spotlightPage, opener: "spotlightView.moreActions",
+              menu: "spotlightView.moreMenu", key: Qt.Key_Space },
+            { tag: "results' order", component: resultsPage, opener: "resultsHeader.sort", scan: true,
+              menu: "resultsHeader.sortMenu", key: Qt.Key_Space },
+            { tag: "results' expand", component: resultsPage, opener: "resultsHeader.expandCollapse", scan: true,
+              menu: "resultsHeader.expandMenu", key: Qt.Key_Space },
+            { tag: "attachment row's", component: mailPage, opener: "mailAttachmentsView.row.0",
+              menu: "mailAttachmentsView.menu", key: Qt.Key_Menu },
+        ]
+    }
+
+    // A button's or a row's menu holds the keys; Tab does not take them out of it, Escape
+    // closes it, back on what opened it.
+    // A scan of the fixture home fills the results page.
+    function scanned(holder) {
+        verify(holder.preview.scanNow())
+        const list = findChild(holder.view, "resultsList.list")
+        tryVerify(() => list.count > 3, 20000)
+        return holder.view
+    }
+
+    function test_menus(data) {
+        const holder = make(data.component)
+        const view = data.scan ? scanned(holder) : holder.view
+        const opener = control(view, data.opener)
+        // A row's menu is the row's own.
+        const menu = findChild(opener, data.menu) || findChild(view, data.menu)
+        verify(menu, data.menu)
+        openByKeys(opener, data.key)
+        tryCompare(menu, "opened", true)
+        keysStayIn(menu.contentItem, data.tag + " menu")
+        escapeCloses(() => menu.visible, opener, data.tag + " menu")
+    }
+
+    // The diagnostics sheets, one opened from the "…" menu, the other by its button, give
+    // the keys back to that button.
+    function test_diagnosticsSheets_data() {
+        return [
+            { tag: "index", component: failedSpotlightPage, opener: "spotlightView.moreActions",
+              entry: "spotlightView.showDiagnostics", sheet: "spotlightView.diagnostics" },
+            { tag: "snapshots", component: failedSnapshotsPage, opener: "timeMachineView.showDiagnostics",
+              sheet: "timeMachineView.diagnostics" },
+        ]
+    }
+
+    function test_diagnosticsSheets(data) {
+        const view = make(data.component).view
+        const opener = control(view, data.opener)
+        openByKeys(opener)
+        if (data.entry) {
+            const entry = control(view, data.entry)
+            tryVerify(() => entry.enabled)
+            pressOn(focused(), Qt.Key_Down)
+            waitForFocusOn(entry, "Down reaches " + data.entry)
+            pressOn(entry, Qt.Key_Return)
+        }
+        const sheet = findChild(view, data.sheet)
+        tryCompare(sheet, "opened", true)
+        keysStayIn(sheet.contentItem, data.tag + " diagnostics")
+        escapeCloses(() => sheet.visible, opener, data.tag + " diagnostics")
+    }
+
+    // 添加目录 opens the folder picker on a row; Escape closes it, back on 添加目录.
+    function test_duplicatesFolderPicker() {
+        const view = make(duplicatesPage).view
+        const opener = control(view, "duplicateFilesView.addFolders")
+        openByKeys(opener)
+        const picker = view.folderPicker
+        tryCompare(picker, "opened", true)
+        keysStayIn(picker.contentItem.parent, "the folder picker", ["duplicateFolderPicker.add"])
+        escapeCloses(() => picker.visible, opener, "the folder picker")
+    }
+
+    // The first-run guide holds the keys from its first step; Escape does not close it.
+    function test_onboardingSheet() {
+        const holder = make(firstLaunch)
+        const sheet = holder.rootView.onboardingSheet
+        tryVerify(() => sheet && sheet.opened, 10000)
+        keysStayIn(sheet.contentItem, "the guide")
+        pressOn(focused(), Qt.Key_Escape)
+        wait(50)
+        verify(sheet.visible, "Escape leaves the guide open")
+        verify(within(focused(), sheet.contentItem), "the keys stay in the guide")
+    }
+
+    // In an app's detail sheet, 卸载 asks first; Escape answers no and leaves the keys on
+    // 卸载 in the sheet, a second Escape closes the sheet.
+    function test_uninstallerDetailConfirmation_data() {
+        return [{ tag: "classic", skin: "classic" }, { tag: "eva", skin: "eva" }]
+    }
+
+    function test_uninstallerDetailConfirmation(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const view = make(uninstallerPage).view
+        tryCompare(view.presenter, "listState", "list", 10000)
+        const grid = control(view, "uninstallerAppList.grid")
+        openByKeys(grid, Qt.Key_Return)
+        const sheet = view.detailPopup
+        tryCompare(sheet, "opened", true)
+        tryVerify(() => sheet.contentItem.item !== null)
+        const content = sheet.contentItem.item
+        tryCompare(view.presenter, "isSearchingLeftovers", false, 10000)
+        const uninstall = control(content, "uninstallerDetailSheet.uninstall")
+        tryVerify(() => uninstall.enabled)
+        tryVerify(() => within(focused(), content))
+        for (let i = 0; i < 12 && !uninstall.activeFocus; ++i)
+            pressOn(focused(), Qt.Key_Tab)
+        waitForFocusOn(uninstall, "Tab reaches 卸载")
+        pressOn(uninstall, Qt.Key_Space)
+        const dialog = findChild(content, "uninstallerDetailSheet.confirmDialog")
+        const alert = findChild(content, "uninstallerDetailSheet.confirmAlert")
+        let root = null
+        let isOpen = null
+        tryVerify(() => {
+            if (dialog && dialog.isPresented) {
+                root = dialog.card
+                isOpen = () => dialog.isPresented
+            } else if (alert && alert.opened) {
+                root = alert.contentItem.parent
+                isOpen = () => alert.visible
+            }
+            return root !== null
+        }, 5000, "卸载 asks first")
+        keysStayIn(root, "the question")
+        escapeCloses(isOpen, uninstall, "the question")
+        verify(sheet.visible, "the sheet stays")
+        escapeCloses(() => view.presenter.showsDetails || sheet.visible, grid, "the detail sheet")
     }
 
     // The scan log's button opens the log; Escape closes it, back on the button.
