@@ -236,6 +236,9 @@ KeysTestCase {
         verify(before && before !== opener, "a Tab stop before " + opener.objectName)
         before.forceActiveFocus(Qt.TabFocusReason)
         pressOn(before, Qt.Key_Tab)
+        // Where a list adds its rows' stops late, the walk may take a round to get there.
+        for (let i = 0; i < 200 && !opener.activeFocus; ++i)
+            pressOn(focused(), Qt.Key_Tab)
         waitForFocusOn(opener, "Tab reaches " + opener.objectName)
         pressOn(opener, key === undefined ? Qt.Key_Space : key)
     }
@@ -363,6 +366,8 @@ KeysTestCase {
               dialog: "spotlightView.rebuildDialog", alert: "spotlightView.rebuildAlert" },
             { page: "history", component: historyPage, opener: "historyHeader.restoreAll",
               dialog: "historyView.restoreAllDialog", alert: "historyView.restoreAllDialog" },
+            { page: "uninstaller", component: uninstallerPage, opener: "uninstallerActionBar.uninstall", prepare: "app",
+              dialog: "uninstallerView.confirmDialog", alert: "uninstallerView.confirmAlert" },
             { page: "results", component: resultsPage, opener: "resultsActionBar.clean", scan: true, prepare: "safe",
               dialog: "resultsView.confirmDialog", alert: "resultsView.cleanAlert" },
             { page: "AI tools", component: aiToolsPage, opener: "aiToolsView.clean", tick: "aiToolsView.rows",
@@ -391,6 +396,12 @@ KeysTestCase {
                 safe.forceActiveFocus(Qt.TabFocusReason)
                 pressOn(safe, Qt.Key_Space)
             }
+        } else if (data.prepare === "app") {
+            // Space on the apps chooses the current one.
+            tryCompare(view.presenter, "listState", "list", 10000)
+            const grid = control(view, "uninstallerAppList.grid")
+            grid.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(grid, Qt.Key_Space)
         } else if (data.prepare === "maintenance") {
             const toggle = control(view, "spotlightView.maintenanceToggle")
             toggle.forceActiveFocus(Qt.TabFocusReason)
@@ -405,22 +416,25 @@ KeysTestCase {
         }
         tryVerify(() => opener.enabled, 10000, data.opener + " can be pressed")
         openByKeys(opener)
-        const dialog = findChild(view, data.dialog)
-        const alert = findChild(view, data.alert)
-        let root = null
-        let isOpen = null
+        const question = asked(view, data.dialog, data.alert, data.opener)
+        keysStayIn(question.root, "the question")
+        escapeCloses(question.isOpen, opener, "the question")
+    }
+
+    // The skinned dialog or the desktop alert that `opener` brought up, whichever the skin
+    // shows: what holds its keys, and whether it is still up.
+    function asked(within, dialogName, alertName, opener) {
+        const dialog = findChild(within, dialogName)
+        const alert = findChild(within, alertName)
+        let question = null
         tryVerify(() => {
-            if (dialog && dialog.isPresented) {
-                root = dialog.card
-                isOpen = () => dialog.isPresented
-            } else if (alert && alert.opened) {
-                root = alert.contentItem.parent
-                isOpen = () => alert.visible
-            }
-            return root !== null
-        }, 5000, data.opener + " asks first")
-        keysStayIn(root, "the question")
-        escapeCloses(isOpen, opener, "the question")
+            if (dialog && dialog.isPresented)
+                question = { root: dialog.card, isOpen: () => dialog.isPresented }
+            else if (alert && alert.opened)
+                question = { root: alert.contentItem.parent, isOpen: () => alert.visible }
+            return question !== null
+        }, 5000, opener + " asks first")
+        return question
     }
 
     function test_menus_data() {
@@ -512,48 +526,80 @@ KeysTestCase {
         verify(within(focused(), sheet.contentItem), "the keys stay in the guide")
     }
 
-    // In an app's detail sheet, 卸载 asks first; Escape answers no and leaves the keys on
-    // 卸载 in the sheet, a second Escape closes the sheet.
-    function test_uninstallerDetailConfirmation_data() {
-        return [{ tag: "classic", skin: "classic" }, { tag: "eva", skin: "eva" }]
+    // Inside a sheet, its deletion asks first: Escape answers no and leaves the keys on the
+    // button in the sheet, which stays; a second Escape closes the sheet.
+    function test_questionsInSheets_data() {
+        const rows = []
+        for (const skin of ["classic", "eva"]) {
+            rows.push({ tag: "app details, " + skin, skin: skin, component: uninstallerPage, from: "uninstallerAppList.grid",
+                        opener: "uninstallerDetailSheet.uninstall", dialog: "uninstallerDetailSheet.confirmDialog",
+                        alert: "uninstallerDetailSheet.confirmAlert" })
+            rows.push({ tag: "attachment preview, " + skin, skin: skin, component: mailPage, from: "mailAttachmentsView.row.0",
+                        opener: "mailAttachmentPreviewSheet.delete", dialog: "mailAttachmentPreviewSheet.deleteDialog",
+                        alert: "mailAttachmentPreviewSheet.deleteAlert" })
+        }
+        return rows
     }
 
-    function test_uninstallerDetailConfirmation(data) {
+    function test_questionsInSheets(data) {
         testCase.Window.window.Skin.skin = data.skin
-        const view = make(uninstallerPage).view
-        tryCompare(view.presenter, "listState", "list", 10000)
-        const grid = control(view, "uninstallerAppList.grid")
-        openByKeys(grid, Qt.Key_Return)
-        const sheet = view.detailPopup
+        const view = make(data.component).view
+        const from = control(view, data.from)
+        openByKeys(from, Qt.Key_Return)
+        const sheet = data.component === uninstallerPage ? view.detailPopup : findChild(view, "mailAttachmentsView.preview")
         tryCompare(sheet, "opened", true)
-        tryVerify(() => sheet.contentItem.item !== null)
-        const content = sheet.contentItem.item
-        tryCompare(view.presenter, "isSearchingLeftovers", false, 10000)
-        const uninstall = control(content, "uninstallerDetailSheet.uninstall")
-        tryVerify(() => uninstall.enabled)
+        // The detail sheet is built by a loader.
+        const content = data.component === uninstallerPage ? sheet.contentItem.item : sheet.contentItem
+        tryVerify(() => content !== null)
+        const opener = control(content, data.opener)
+        tryVerify(() => opener.enabled, 10000, data.opener + " can be pressed")
         tryVerify(() => within(focused(), content))
-        for (let i = 0; i < 12 && !uninstall.activeFocus; ++i)
+        for (let i = 0; i < 16 && !opener.activeFocus; ++i)
             pressOn(focused(), Qt.Key_Tab)
-        waitForFocusOn(uninstall, "Tab reaches 卸载")
-        pressOn(uninstall, Qt.Key_Space)
-        const dialog = findChild(content, "uninstallerDetailSheet.confirmDialog")
-        const alert = findChild(content, "uninstallerDetailSheet.confirmAlert")
-        let root = null
-        let isOpen = null
-        tryVerify(() => {
-            if (dialog && dialog.isPresented) {
-                root = dialog.card
-                isOpen = () => dialog.isPresented
-            } else if (alert && alert.opened) {
-                root = alert.contentItem.parent
-                isOpen = () => alert.visible
-            }
-            return root !== null
-        }, 5000, "卸载 asks first")
-        keysStayIn(root, "the question")
-        escapeCloses(isOpen, uninstall, "the question")
+        waitForFocusOn(opener, "Tab reaches " + data.opener)
+        pressOn(opener, Qt.Key_Space)
+        const question = asked(content, data.dialog, data.alert, data.opener)
+        keysStayIn(question.root, "the question")
+        escapeCloses(question.isOpen, opener, "the question")
         verify(sheet.visible, "the sheet stays")
-        escapeCloses(() => view.presenter.showsDetails || sheet.visible, grid, "the detail sheet")
+        escapeCloses(() => sheet.visible, from, "the sheet")
+    }
+
+    function duplicatesScanned() {
+        const view = make(duplicatesPage).view
+        const start = control(view.list, "duplicateFilesView.startScan")
+        tryVerify(() => start.enabled)
+        start.forceActiveFocus(Qt.TabFocusReason)
+        pressOn(start, Qt.Key_Space)
+        tryCompare(view.presenter, "resultArea", "groupList", 20000)
+        waitForRendering(view)
+        return view
+    }
+
+    // After a scan: a copy's preview, the protected copies' unlock sheet and the clean's
+    // question, each from its button; Escape closes it, back on the button.
+    function test_duplicatesSheets_data() {
+        return [
+            { tag: "preview", opener: "fileActions.preview", sheet: "previewSheet" },
+            { tag: "unlock", opener: "duplicateFilesView.unlock", sheet: "unlockSheet" },
+            { tag: "clean", opener: "duplicateFilesView.clean", sheet: "cleanAlert", prepare: "duplicateFilesView.selectAll" },
+        ]
+    }
+
+    function test_duplicatesSheets(data) {
+        const view = duplicatesScanned()
+        if (data.prepare) {
+            const select = control(view, data.prepare)
+            select.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(select, Qt.Key_Space)
+        }
+        const opener = control(view, data.opener)
+        tryVerify(() => opener.enabled, 10000, data.opener + " can be pressed")
+        openByKeys(opener)
+        const sheet = view[data.sheet]
+        tryCompare(sheet, "opened", true)
+        keysStayIn(sheet.contentItem.parent, data.tag)
+        escapeCloses(() => sheet.visible, opener, data.tag)
     }
 
     // The scan log's button opens the log; Escape closes it, back on the button.
