@@ -602,6 +602,19 @@ KeysTestCase {
         escapeCloses(() => sheet.visible, opener, data.tag)
     }
 
+    // A skinned choice box's list: the keys stay with the box, Escape closes the list.
+    function test_choiceBoxList() {
+        const view = make(uninstallerPage).view
+        tryCompare(view.presenter, "listState", "list", 10000)
+        const box = control(view, "uninstallerAppList.sort")
+        openByKeys(box)
+        tryCompare(box.popup, "opened", true)
+        verify(box.activeFocus, "the box keeps the keys")
+        pressOn(box, Qt.Key_Escape)
+        tryCompare(box.popup, "visible", false)
+        verify(box.activeFocus, "the keys stay on the box")
+    }
+
     // The scan log's button opens the log; Escape closes it, back on the button.
     function test_consoleStatusLog() {
         testCase.Window.window.Skin.skin = "cyberpunk"
