@@ -197,6 +197,24 @@ KeysTestCase {
         }
     }
     Component {
+        id: packagesPage
+        Item {
+            anchors.fill: parent
+            property alias view: view
+            ShellPreview { id: packagesShell; content: "junk" }
+            CLIPackagesPreview { id: packages; fixture: "packages" }
+            UninstallerPreview { id: packageApps; packages: packages.model }
+            UninstallerView {
+                id: view
+                anchors.fill: parent
+                cleanController: packagesShell.shell.cleanController
+                pageModel: packageApps.models
+                scansOnAppear: false
+                Component.onCompleted: presenter.mode = "commandLine"
+            }
+        }
+    }
+    Component {
         id: statusBar
         ConsoleStatusBar { width: 700 }
     }
@@ -368,6 +386,8 @@ KeysTestCase {
               dialog: "historyView.restoreAllDialog", alert: "historyView.restoreAllDialog" },
             { page: "uninstaller", component: uninstallerPage, opener: "uninstallerActionBar.uninstall", prepare: "app",
               dialog: "uninstallerView.confirmDialog", alert: "uninstallerView.confirmAlert" },
+            { page: "command-line package", component: packagesPage, opener: "cliPackageDetail.uninstall", prepare: "package",
+              dialog: "uninstallerView.packageConfirm", alert: "uninstallerView.packageAlert" },
             { page: "results", component: resultsPage, opener: "resultsActionBar.clean", scan: true, prepare: "safe",
               dialog: "resultsView.confirmDialog", alert: "resultsView.cleanAlert" },
             { page: "AI tools", component: aiToolsPage, opener: "aiToolsView.clean", tick: "aiToolsView.rows",
@@ -402,6 +422,12 @@ KeysTestCase {
             const grid = control(view, "uninstallerAppList.grid")
             grid.forceActiveFocus(Qt.TabFocusReason)
             pressOn(grid, Qt.Key_Space)
+        } else if (data.prepare === "package") {
+            // Return on a package shows its details.
+            const rows = control(view, "cliPackageList.rows")
+            tryVerify(() => rows.count > 0, 10000)
+            rows.forceActiveFocus(Qt.TabFocusReason)
+            pressOn(rows, Qt.Key_Return)
         } else if (data.prepare === "maintenance") {
             const toggle = control(view, "spotlightView.maintenanceToggle")
             toggle.forceActiveFocus(Qt.TabFocusReason)
