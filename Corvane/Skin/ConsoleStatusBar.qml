@@ -176,7 +176,16 @@ Item {
         visible: bar.showLog && status.scanning && logButton.visible
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         padding: 12
-        onClosed: bar.showLog = false
+        // The log takes the keys while it shows, so that Escape closes it, and gives them back
+        // to its button unless a click outside has put them elsewhere.
+        focus: true
+        onClosed: {
+            bar.showLog = false
+            const now = logButton.Window.activeFocusItem
+            const free = now === null || now === logButton.Window.contentItem || logKeys.isStranded(now)
+            if (free && logButton.visible)
+                logButton.forceActiveFocus(Qt.PopupFocusReason)
+        }
         background: Rectangle {
             color: bar.colors.panelBackground
             border.width: 0.5
@@ -185,5 +194,7 @@ Item {
         contentItem: ConsoleStatusLog {
             model: status
         }
+        // Held as a property: a child would make the popup build a content item of its own.
+        readonly property KeyboardFocus logKeys: KeyboardFocus {}
     }
 }

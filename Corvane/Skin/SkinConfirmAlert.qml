@@ -8,8 +8,8 @@ import Corvane
 // "取消", Escape and any other dismissal cancel. The default button takes the focus when the
 // alert opens: the confirming one when `confirmIsDefault` (and shown), else "取消". Return,
 // Enter and Space press the focused button; with `answersReturn`, Return and Enter that reach
-// the alert elsewhere press the default. `restoresFocus` gives the focus back to where it was
-// once the alert closes. Its parts are named after the alert: NAME.cancel, NAME.confirm,
+// the alert elsewhere press the default. The focus goes back to where it was once the alert
+// closes (unless `restoresFocus` is off, or the page has put it elsewhere meanwhile). Its parts are named after the alert: NAME.cancel, NAME.confirm,
 // NAME.title, NAME.message, NAME.sign.
 Dialog {
     id: alert
@@ -22,7 +22,7 @@ Dialog {
     property bool destructive: true
     property bool confirmIsDefault: false
     property bool answersReturn: false
-    property bool restoresFocus: false
+    property bool restoresFocus: true
     property bool answered: false
     readonly property alias cancelButton: cancelButton
     readonly property alias confirmButton: confirmButton
@@ -47,8 +47,8 @@ Dialog {
     property Item returnFocusTo: null
     onAboutToShow: {
         answered = false
-        if (restoresFocus)
-            returnFocusTo = cancelButton.Window.activeFocusItem
+        const current = cancelButton.Window.activeFocusItem
+        returnFocusTo = restoresFocus && current && current !== current.Window.contentItem && !isInside(current) ? current : null
     }
     onOpened: focusDefault()
     // A page may settle what the alert offers just after opening it (its plan's notifications
@@ -65,7 +65,9 @@ Dialog {
     onClosed: {
         const back = returnFocusTo
         returnFocusTo = null
-        if (back && back.visible && back.enabled)
+        const now = back ? back.Window.activeFocusItem : null
+        const free = now === null || now === back.Window.contentItem || isInside(now) || alertKeys.isStranded(now)
+        if (back && free && back.visible && back.enabled)
             back.forceActiveFocus(Qt.PopupFocusReason)
         if (!answered)
             cancelled()
@@ -163,6 +165,16 @@ Dialog {
             }
         }
     }
+
+    function isInside(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === alert.contentItem || p === alert.footer || p === alert.header)
+                return true
+        }
+        return false
+    }
+    // Held as a property: a child would make the popup build a content item of its own.
+    readonly property KeyboardFocus alertKeys: KeyboardFocus {}
 
     function focusDefault() {
         (confirmsByDefault ? confirmButton : cancelButton).forceActiveFocus(Qt.PopupFocusReason)

@@ -15,7 +15,7 @@ import Corvane
 //   }
 //
 // It opens with the focus on its default button (the confirm button, else cancel); Tab moves
-// between the two. Cancel: a click on the backdrop, the cancel button, Escape, or Return on
+// between the two and never leaves the card. Cancel: a click on the backdrop, the cancel button, Escape, or Return on
 // the cancel button. Confirm: the confirm button or Return on it. Each gesture reports once.
 Item {
     id: dialog
@@ -262,8 +262,9 @@ Item {
                     id: cancelButton
                     objectName: "confirmCancel"
                     text: dialog.cancelText
-                    KeyNavigation.tab: dialog.showsConfirm ? confirmButton : null
-                    KeyNavigation.backtab: dialog.showsConfirm ? confirmButton : null
+                    // Alone on the card, Tab keeps it.
+                    KeyNavigation.tab: dialog.showsConfirm ? confirmButton : cancelButton
+                    KeyNavigation.backtab: dialog.showsConfirm ? confirmButton : cancelButton
                     onClicked: dialog.cancel()
                 }
                 SkinButton {

@@ -187,6 +187,37 @@ KeysTestCase {
         verify(page.behind.activeFocus)
     }
 
+    Component {
+        id: stopBehind
+        SkinButton { objectName: "stopBehind"; text: "扫描" }
+    }
+
+    function test_tabStaysOnTheCard_data() {
+        return [
+            { tag: "two buttons", showsConfirm: true },
+            { tag: "only cancel", showsConfirm: false },
+        ]
+    }
+
+    // Tab and Shift+Tab go round the card's buttons and never reach the page's own stops.
+    function test_tabStaysOnTheCard(data) {
+        const page = makePage({ confirming: false })
+        const behind = createTemporaryObject(stopBehind, page)
+        page.dialog.showsConfirm = data.showsConfirm
+        behind.forceActiveFocus(Qt.TabFocusReason)
+        page.confirming = true
+        tryVerify(() => page.dialog.card.activeFocus)
+        for (const key of [Qt.Key_Tab, Qt.Key_Backtab]) {
+            for (let i = 0; i < 3; ++i) {
+                pressOn(testCase.Window.window.activeFocusItem, key)
+                verify(page.dialog.isInside(testCase.Window.window.activeFocusItem),
+                       "the keys left the card for " + testCase.Window.window.activeFocusItem)
+            }
+        }
+        pressOn(testCase.Window.window.activeFocusItem, Qt.Key_Escape)
+        verify(behind.activeFocus, "Escape gives the keys back")
+    }
+
     function test_wordingPerSkin_data() {
         return [
             { tag: "classic", skin: "classic", destructive: false, banner: false, cancel: "取消", confirm: "移到废纸篓",

@@ -13,6 +13,7 @@ ConsoleSheetChrome {
 
     required property AIToolsPagePresenter presenter
     required property AIToolsDress dress
+    readonly property alias doneButton: doneButton
 
     objectName: "aiToolsView.scope"
     showsHazard: true

@@ -207,20 +207,20 @@ SkinFixedPage {
             onCancel: presenter.cancelClean()
             onConfirm: presenter.confirmClean()
         },
-        Popup {
+        SkinSheet {
             id: scopePopup
             objectName: "aiToolsView.scopeSheet"
-            parent: Overlay.overlay
-            anchors.centerIn: parent
-            modal: true
-            dim: true
-            padding: 0
             width: Math.max(Math.min(620, page.width - 40), Math.min(560, page.width))
             height: Math.max(Math.min(580, page.height - 40), Math.min(460, page.height))
             visible: presenter.showsScope
             onClosed: presenter.showsScope = false
+            defaultItem: scopeContent.doneButton
             background: Item {}
+            // The content's id makes it immediate, not deferred; nothing needs the deferral.
+            // qmllint disable deferred-property-id
             contentItem: AIToolsScopeSheet {
+                // qmllint enable deferred-property-id
+                id: scopeContent
                 presenter: presenter
                 dress: page.dress
             }

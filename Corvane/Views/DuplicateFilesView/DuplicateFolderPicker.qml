@@ -38,7 +38,26 @@ Dialog {
     palette.highlight: Skin.palette.accent
     palette.highlightedText: Skin.palette.onAccent
 
-    onAboutToShow: browser.clearChosen()
+    // The control that opened the picker (添加目录) gets the keys back once it closes, unless
+    // the page has put them elsewhere meanwhile.
+    property Item returnFocusTo: null
+    onAboutToShow: {
+        browser.clearChosen()
+        const current = parent ? parent.Window.activeFocusItem : null
+        returnFocusTo = current && current !== current.Window.contentItem ? current : null
+    }
+    // qmllint disable type
+    onClosed: if (returnFocusTo) Qt.callLater(picker.giveFocusBack, returnFocusTo)
+    // qmllint enable type
+    function giveFocusBack(back) {
+        returnFocusTo = null
+        if (!back || picker.visible)
+            return
+        const now = back.Window.activeFocusItem
+        const free = now === null || now === back.Window.contentItem || pickerKeys.isStranded(now)
+        if (free && back.visible && back.enabled)
+            back.forceActiveFocus(Qt.PopupFocusReason)
+    }
     onAccepted: chosen(browser.chosen)
     // Each time it opens (the dialog would give back the button last focused in it), and after
     // each new folder (whose rows replace the focused one), the keyboard is on the first row,

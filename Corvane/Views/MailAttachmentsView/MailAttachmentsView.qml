@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -192,16 +191,9 @@ Item {
         onConfirmed: presenter.confirmClean()
     }
 
-    Popup {
+    SkinSheet {
         id: previewPopup
         objectName: "mailAttachmentsView.preview"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        dim: true
-        // The keys go into the sheet: Tab reaches its buttons and the playing preview, Escape closes.
-        focus: true
-        padding: 0
         visible: presenter.previewing
         onClosed: presenter.closePreview()
         background: Item {}

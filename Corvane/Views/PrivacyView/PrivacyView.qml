@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -295,16 +294,9 @@ Item {
         onConfirmed: presenter.confirmClean()
     }
 
-    Popup {
+    SkinSheet {
         id: previewPopup
         objectName: "privacyView.previewPopup"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        dim: true
-        // Keys go to the sheet while it is open: Escape closes it.
-        focus: true
-        padding: 0
         visible: presenter.previewOpen
         onOpened: (contentItem as BrowserPreviewSheet).takeFocus()
         onClosed: presenter.closePreview()

@@ -132,6 +132,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 8
                 MouseArea {
+                    id: maintenanceToggle
                     objectName: "spotlightView.maintenanceToggle"
                     implicitWidth: disclosure.implicitWidth
                     implicitHeight: disclosure.implicitHeight
@@ -140,6 +141,11 @@ Item {
                     Accessible.name: Texts.t("索引维护")
                     Accessible.description: Texts.t("展开维护操作")
                     onClicked: column.presenter.toggleMaintenance()
+                    // A Tab stop, so that the rebuild and its question are reached by keys too.
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: column.presenter.toggleMaintenance()
+                    Keys.onReturnPressed: column.presenter.toggleMaintenance()
+                    Keys.onEnterPressed: column.presenter.toggleMaintenance()
                     Row {
                         id: disclosure
                         spacing: 5
@@ -161,6 +167,9 @@ Item {
                             rotation: column.presenter.showsMaintenance ? 90 : 0
                             Behavior on rotation { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
                         }
+                    }
+                    SkinFocusRing {
+                        control: maintenanceToggle
                     }
                 }
                 Item { Layout.fillWidth: true }
@@ -231,7 +240,11 @@ Item {
                 objectName: "spotlightView.showDiagnostics"
                 title: Texts.t("读取诊断")
                 enabled: column.presenter.hasDiagnostics
-                onTriggered: column.presenter.showsDiagnostics = true
+                // The menu has closed: the sheet gives the keys back to "…".
+                onTriggered: {
+                    moreButton.forceActiveFocus(Qt.PopupFocusReason)
+                    column.presenter.showsDiagnostics = true
+                }
             }
         }
     }

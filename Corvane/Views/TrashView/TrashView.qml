@@ -178,14 +178,10 @@ Item {
         onConfirmed: presenter.confirmPending()
     }
 
-    Popup {
+    SkinSheet {
         id: sheetPopup
         objectName: "trashView.sheet"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        dim: true
-        padding: 0
+        // Escape is the sheet's own: it cancels a run, or does nothing once the deletion runs.
         closePolicy: Popup.NoAutoClose
         visible: page.sheetShown
         background: Item {}

@@ -237,14 +237,10 @@ SkinFixedPage {
             onCancelled: packagePresenter.cancelUninstall()
             onConfirmed: packagePresenter.confirmUninstall()
         },
-        Popup {
+        SkinSheet {
             id: detailPopup
             objectName: "uninstallerView.detailSheet"
-            parent: Overlay.overlay
-            anchors.centerIn: parent
-            modal: true
-            dim: true
-            padding: 0
+            // Escape is the sheet's own, through its presenter.
             closePolicy: Popup.NoAutoClose
             visible: presenter.showsDetails
             // Closed (Escape, 关闭): the keyboard goes back to the apps.
