@@ -195,11 +195,7 @@ Item {
             }
             scale: 1 - 0.03 * pressAmount
             // The label's brightness goes down by 0.05 with the press, its symbols and title too.
-            readonly property color foreground: {
-                const base = about.actionForeground
-                const drop = 0.05 * pressAmount
-                return Qt.rgba(Math.max(0, base.r - drop), Math.max(0, base.g - drop), Math.max(0, base.b - drop), base.a)
-            }
+            readonly property color foreground: SkinKit.brightened(about.actionForeground, -0.05 * pressAmount)
             SkinToolTip {
                 visible: website.hovered
                 text: String(AboutInfo.homePage)

@@ -27,6 +27,13 @@ QColor SkinKit::fade(const QColor &color, qreal opacity)
     return c;
 }
 
+QColor SkinKit::brightened(const QColor &color, qreal amount)
+{
+    const auto shifted = [amount](float channel) { return std::clamp(channel + float(amount), 0.0f, 1.0f); };
+    const QColor rgb = color.toRgb();
+    return QColor::fromRgbF(shifted(rgb.redF()), shifted(rgb.greenF()), shifted(rgb.blueF()), rgb.alphaF());
+}
+
 SkinPalette *SkinKit::paletteOf(const QString &skin, bool dark)
 {
     return SkinPalette::shared(appSkinFromStored(skin), dark);

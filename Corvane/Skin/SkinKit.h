@@ -27,6 +27,9 @@ public:
 
     // `color` with its opacity multiplied by `opacity`.
     Q_INVOKABLE static QColor fade(const QColor &color, qreal opacity);
+    // `color` with its brightness moved by `amount` (each channel shifted, clamped to 0…1; a
+    // negative amount darkens), its opacity kept.
+    Q_INVOKABLE static QColor brightened(const QColor &color, qreal amount);
     // The colour without any transparency (the ground under a sheet).
     Q_INVOKABLE static QColor opaque(const QColor &color);
 

@@ -42,7 +42,7 @@ TestCase {
         const resting = view.actionForeground
         tryVerify(() => Math.abs(title.color.r - Math.max(0, resting.r - 0.05)) < 0.004
                         && Math.abs(title.color.b - Math.max(0, resting.b - 0.05)) < 0.004,
-                  "the title darkens with the button")
+                  5000, "the title darkens with the button")
 
         mouseRelease(website, website.width / 2, website.height / 2)
         verify(shade() > 0, "the shade fades out rather than vanish")

@@ -928,6 +928,22 @@ TEST(TrashModelAuthorization, TheDaemonIsAskedForTheStoredNameNotTheRecordedOne)
     EXPECT_EQ(model.items()[0].name(), QStringLiteral("dup.txt"));
 }
 
+namespace {
+// The Trash model's environment over `rig`'s home, its authorization going to the real
+// daemon listening on `socket` (its socket unit written where the client looks).
+TrashModel::Environment realDaemonEnvironment(SablewickRig &rig, const std::string &socket)
+{
+    TrashModel::Environment environment;
+    environment.trashRoot = QString::fromStdString(rig.trash());
+    environment.historyFileURL = QString::fromStdString(rig.home) + QStringLiteral("/history/operations.json");
+    rig.environment.socketPath = socket;
+    writeWholeFile(rig.units + "/com.quellmarch.corva.sablewick.socket",
+                   "[Socket]\nListenStream=" + socket + "\nSocketMode=0666\n\n[Install]\nWantedBy=sockets.target\n");
+    environment.authorization = rig.environment;
+    return environment;
+}
+} // namespace
+
 // The same road against the real daemon's test build: the client's checks, the prompt, the
 // daemon's own polkit question about this process, the deletion confined to the Trash, and
 // the right's own temporary authorization revoked at the end.
@@ -951,13 +967,7 @@ TEST(TrashModelAuthorization, AgainstTheRealDaemon)
     const std::string socket = rig.run + "/real.sock";
     const SablewickProcess daemon(socket, rig.home, rig.applications, rig.root.file("pkcheck"));
     ASSERT_TRUE(daemon.isListening());
-    TrashModel::Environment environment;
-    environment.trashRoot = QString::fromStdString(rig.trash());
-    environment.historyFileURL = QString::fromStdString(rig.home) + QStringLiteral("/history/operations.json");
-    rig.environment.socketPath = socket;
-    writeWholeFile(rig.units + "/com.quellmarch.corva.sablewick.socket",
-                   "[Socket]\nListenStream=" + socket + "\nSocketMode=0666\n\n[Install]\nWantedBy=sockets.target\n");
-    environment.authorization = rig.environment;
+    const TrashModel::Environment environment = realDaemonEnvironment(rig, socket);
     TrashModel model(environment);
     model.scan();
     ASSERT_TRUE(waitFor([&] { return settled(model); }));
@@ -1029,14 +1039,7 @@ TEST(TrashModelAuthorization, TheRealDaemonsRemovalSaysWhereItStopped)
     const std::string socket = rig.run + "/real.sock";
     const SablewickProcess daemon(socket, rig.home, rig.applications, rig.root.file("pkcheck"));
     ASSERT_TRUE(daemon.isListening());
-    TrashModel::Environment environment;
-    environment.trashRoot = QString::fromStdString(rig.trash());
-    environment.historyFileURL = QString::fromStdString(rig.home) + QStringLiteral("/history/operations.json");
-    rig.environment.socketPath = socket;
-    writeWholeFile(rig.units + "/com.quellmarch.corva.sablewick.socket",
-                   "[Socket]\nListenStream=" + socket + "\nSocketMode=0666\n\n[Install]\nWantedBy=sockets.target\n");
-    environment.authorization = rig.environment;
-    TrashModel model(environment);
+    TrashModel model(realDaemonEnvironment(rig, socket));
     model.scan();
     ASSERT_TRUE(waitFor([&] { return settled(model); }));
     ASSERT_EQ(model.items().size(), 1);
