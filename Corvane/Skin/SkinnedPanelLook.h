@@ -83,6 +83,7 @@ struct SkinnedPanelRecord
     bool titleSlashes; // a separate "//" after the title (also in the VPN header)
     qreal titleSize;
     qreal titleGlowOpacity;
+    qreal stateDotGlow; // glow radius of the header's state dot, 0 for none
     QString tag;
     qreal tagSize;
     QString state;
@@ -140,6 +141,7 @@ struct SkinnedPanelRecord
     bool vpnFrameFollowsLink; // outlined in the link state's colour
     bool vpnRule;             // a rule under the VPN header
     qreal vpnDotMargin;
+    qreal vpnDotGlow; // glow radius of the VPN dot while linked, 0 for none
     qreal vpnDetailSize;
     QString linkedState;
     QString resetLabel; // looked up as a text
@@ -224,6 +226,7 @@ class SkinnedPanelLook : public QObject, public SkinnedPanelRecord
     Q_PROPERTY(bool titleSlashes MEMBER titleSlashes CONSTANT)
     Q_PROPERTY(qreal titleSize MEMBER titleSize CONSTANT)
     Q_PROPERTY(qreal titleGlowOpacity MEMBER titleGlowOpacity CONSTANT)
+    Q_PROPERTY(qreal stateDotGlow MEMBER stateDotGlow CONSTANT)
     Q_PROPERTY(QString tag MEMBER tag CONSTANT)
     Q_PROPERTY(qreal tagSize MEMBER tagSize CONSTANT)
     Q_PROPERTY(QString state MEMBER state CONSTANT)
@@ -273,6 +276,7 @@ class SkinnedPanelLook : public QObject, public SkinnedPanelRecord
     Q_PROPERTY(bool vpnFrameFollowsLink MEMBER vpnFrameFollowsLink CONSTANT)
     Q_PROPERTY(bool vpnRule MEMBER vpnRule CONSTANT)
     Q_PROPERTY(qreal vpnDotMargin MEMBER vpnDotMargin CONSTANT)
+    Q_PROPERTY(qreal vpnDotGlow MEMBER vpnDotGlow CONSTANT)
     Q_PROPERTY(qreal vpnDetailSize MEMBER vpnDetailSize CONSTANT)
     Q_PROPERTY(QString linkedState MEMBER linkedState CONSTANT)
     Q_PROPERTY(QString resetLabel MEMBER resetLabel CONSTANT)

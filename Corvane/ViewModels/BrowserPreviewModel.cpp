@@ -6,6 +6,7 @@
 #include "Platform/Paths.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -16,6 +17,16 @@ QString lastName(const QString &path)
     while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
         trimmed.chop(1);
     return Paths::lastComponent(trimmed);
+}
+
+// Month and day, then the locale's own hour and minute (with its day-period marker where it
+// keeps a 12-hour clock), without year and seconds.
+QString downloadDateText(const QDateTime &date)
+{
+    const QLocale locale;
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QRegularExpression(QStringLiteral("[:.]s+|\\s*t+")));
+    return locale.toString(date.toLocalTime(), QStringLiteral("MMM d ") + time.trimmed());
 }
 
 } // namespace
@@ -44,11 +55,7 @@ BrowserDownloadRowList *newBrowserDownloadRowList(QObject *parent)
             {D::NameRole, "name", [](const D &r) { return QVariant(lastName(r.item.path)); }},
             {D::PathRole, "path", [](const D &r) { return QVariant(r.item.path); }},
             {D::DateRole, "dateText",
-             [](const D &r) {
-                 return QVariant(r.item.date
-                                     ? QLocale().toString(r.item.date->toLocalTime(), QStringLiteral("MMM d HH:mm"))
-                                     : QString());
-             }},
+             [](const D &r) { return QVariant(r.item.date ? downloadDateText(*r.item.date) : QString()); }},
             {D::SizeRole, "sizeText",
              [](const D &r) {
                  return QVariant(r.item.bytes > 0 ? formatByteCount(quint64(r.item.bytes)) : QString());

@@ -108,8 +108,9 @@ void PrivacyPagePresenter::refresh()
         if (!preview->isLoading())
             next.previewState =
                 preview->preview().permissionLimited ? QStringLiteral("blocked") : QStringLiteral("browsing");
+        // The reader's note is shown as it came.
         if (preview->preview().note)
-            next.blockedHeading = localizedText(*preview->preview().note);
+            next.blockedHeading = *preview->preview().note;
         next.previewTab = preview->tab();
     }
 

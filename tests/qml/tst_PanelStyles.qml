@@ -120,6 +120,29 @@ TestCase {
     }
 
     Component {
+        id: noTemperatureComponent
+        Item {
+            width: 360
+            height: 900
+            property alias eva: eva
+            ShellPreview { id: preview }
+            PanelMonitorSample {
+                id: readings
+                temperature: -1
+                Component.onCompleted: fill()
+            }
+            SkinnedPanel {
+                id: eva
+                width: 340
+                look: SkinnedPanelLooks.look(SkinStyle.SyncTerminalPanel)
+                monitor: readings.monitor
+                settings: preview.shell.settings
+                scanModel: preview.shell.scanController
+            }
+        }
+    }
+
+    Component {
         id: vpnComponent
         Item {
             width: 340
@@ -312,6 +335,33 @@ TestCase {
         const host = makeHost()
         compare(text(findChild(host.page, "panelStyleCard.cards"), "panelStylePagePreview.kind"), "SYS.PANEL")
         compare(text(findChild(host.page, "panelStyleCard.ring"), "panelStylePagePreview.kind"), "PANEL")
+    }
+
+    // Without a sensor the temperature card has no figure and no status, but its title bar
+    // still reads NOMINAL: only a reading of 80 or more raises ALERT.
+    function test_evaTemperatureCardWithoutReading() {
+        const host = createTemporaryObject(noTemperatureComponent, testCase.Window.window.contentItem)
+        verify(host)
+        const card = findChild(host.eva, "evaPanel.temperature")
+        compare(findChild(card, "evaMetricCard.value").text, "-----")
+        compare(findChild(card, "evaMetricCard.note").text, "—")
+        compare(findChild(card, "evaMetricCard.state").text, "NOMINAL")
+    }
+
+    // The skinned panels' text buttons are plain: hovering changes nothing in their look.
+    function test_skinnedLinksKeepTheirLookWhileHovered() {
+        const host = createTemporaryObject(skinnedComponent, testCase.Window.window.contentItem)
+        verify(host)
+        // The second panel of that host lies below the window; this one stands beside it.
+        const evaHost = createTemporaryObject(noTemperatureComponent, testCase.Window.window.contentItem, { x: 420 })
+        verify(evaHost)
+        for (const name of ["cyberpunkPanel.details", "cyberpunkPanel.vpnReset", "evaPanel.details", "evaPanel.vpnReset"]) {
+            const link = findChild(name.startsWith("eva") ? evaHost.eva : host.cyberpunk, name)
+            verify(link && link.visible, name + " is shown")
+            mouseMove(link, link.width / 2, link.height / 2)
+            tryVerify(() => link.hovered, 2000, name + " is hovered")
+            verify(!link.contentItem.font.underline, name + " is underlined")
+        }
     }
 
     function test_vpnRowResetsTotals() {

@@ -1,4 +1,5 @@
 #include "ViewModels/PrivacyPagePresenter.h"
+#include "ViewModels/BrowserPreviewModel.h"
 
 #include "Foundation/Formatting.h"
 #include "Foundation/Localization.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -435,7 +437,7 @@ TEST(PrivacyPage, PreviewSheetStates)
         {"blocked with a note",
          {{}, {}, true, QStringLiteral("无法读取 Safari 数据，请检查这些文件的访问权限")},
          "blocked",
-         t("无法读取 Safari 数据，请检查这些文件的访问权限"),
+         QStringLiteral("无法读取 Safari 数据，请检查这些文件的访问权限"),
          0,
          0},
         {"blocked without a note", {{}, {}, true, std::nullopt}, "blocked", t("需要文件访问权限"), 0, 0},
@@ -482,3 +484,36 @@ TEST(PrivacyPage, PreviewSheetStates)
 }
 
 } // namespace
+
+// A download's date line: month and day with the locale's own hour and minute, a 12-hour
+// clock's day-period marker where the locale keeps one, never a year or seconds.
+TEST(PrivacyPage, DownloadDatesFollowTheLocalesClock)
+{
+    const QLocale before;
+    const struct
+    {
+        QLocale::Language language;
+        QLocale::Territory territory;
+        bool twelveHour;
+    } cases[] = {
+        {QLocale::English, QLocale::UnitedStates, true},
+        {QLocale::German, QLocale::Germany, false},
+        {QLocale::C, QLocale::AnyTerritory, false},
+    };
+    const QDateTime date = QDateTime(QDate(2024, 12, 16), QTime(15, 42, 37)).toUTC();
+    for (const auto &c : cases) {
+        const QLocale locale(c.language, c.territory);
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        std::unique_ptr<BrowserDownloadRowList> rows(newBrowserDownloadRowList(nullptr));
+        rows->setRecords({{{QUuid::createUuid(), "/d/file.zip", date, 0}}});
+        const QString text = rows->data(rows->index(0), BrowserDownloadRow::DateRole).toString();
+        EXPECT_TRUE(text.startsWith(locale.toString(date.toLocalTime(), QStringLiteral("MMM d "))))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("2024"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("37"))) << "no seconds: " << text.toStdString();
+        EXPECT_EQ(text.contains(locale.pmText()) && !locale.pmText().isEmpty(), c.twelveHour) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("42"))) << text.toStdString();
+    }
+    QLocale::setDefault(before);
+}

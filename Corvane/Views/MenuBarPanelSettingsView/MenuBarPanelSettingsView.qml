@@ -81,7 +81,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         Layout.minimumWidth: 10
-                        Layout.alignment: Qt.AlignTop
+                        Layout.alignment: Qt.AlignVCenter
                         style: modelData
                         selected: page.chosen === modelData
                         onClicked: page.select(modelData)

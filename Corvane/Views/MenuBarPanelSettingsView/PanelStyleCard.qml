@@ -22,7 +22,7 @@ AbstractButton {
     Accessible.checkable: true
 
     background: SkinSurface {
-        shape: SkinSurface.RoundedRect
+        shape: SkinSurface.ContinuousRect
         radius: 12
         fills: [card.selected ? SkinKit.fade(Skin.palette.accent, 0.10) : SkinKit.fade(Skin.palette.label, 0.03)]
         stroke: card.selected ? Skin.palette.accent : SkinKit.fade(Skin.palette.label, 0.08)
@@ -39,12 +39,17 @@ AbstractButton {
             anchors.margins: 14
             spacing: 10
 
-            Rectangle {
+            Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 168
-                radius: 9
-                color: SkinKit.fade(Skin.palette.label, 0.04)
                 clip: true
+
+                SkinSurface {
+                    anchors.fill: parent
+                    shape: SkinSurface.ContinuousRect
+                    radius: 9
+                    fills: [SkinKit.fade(Skin.palette.label, 0.04)]
+                }
 
                 PanelStylePagePreview {
                     anchors.centerIn: parent

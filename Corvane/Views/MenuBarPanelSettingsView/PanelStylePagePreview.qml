@@ -44,9 +44,10 @@ Item {
         font.family: Fonts.mono
     }
 
+    // No design of its own: the page's.
     component Plain: Text {
         textFormat: Text.PlainText
-        font.family: Fonts.sans
+        font.family: Skin.style.fonts.monospacedPage ? Fonts.mono : Fonts.sans
     }
 
     ColumnLayout {
@@ -60,7 +61,8 @@ Item {
             spacing: 5
             Rectangle { width: 5; height: 5; radius: 2.5; color: preview.accent }
             Mono { text: "CORVANE"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.Black; color: preview.accent }
-            Plain { text: "//"; font.pixelSize: Skin.style.display.miniature; color: SkinKit.fade(preview.secondary, 0.5) }
+            // No font of its own: the page's body text.
+            Plain { text: "//"; font.pixelSize: Skin.style.text.body.size; color: SkinKit.fade(preview.secondary, 0.5) }
             Mono {
                 objectName: "panelStylePagePreview.kind"
                 text: preview.style === "cards" ? "SYS.PANEL" : "PANEL"
@@ -84,14 +86,18 @@ Item {
                     { icon: "memorychip", label: Texts.t("内存"), value: "61%", fraction: 0.61 },
                     { icon: "internaldrive", label: Texts.t("存储"), value: "47.5G", fraction: 0.78 }
                 ]
-                delegate: Rectangle {
+                delegate: Item {
                     id: miniCard
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     implicitHeight: cardColumn.implicitHeight + 10
-                    radius: 5
-                    color: SkinKit.fade(preview.primary, 0.045)
+                    SkinSurface {
+                        anchors.fill: parent
+                        shape: SkinSurface.ContinuousRect
+                        radius: 5
+                        fills: [SkinKit.fade(preview.primary, 0.045)]
+                    }
                     ColumnLayout {
                         id: cardColumn
                         anchors.fill: parent
@@ -116,8 +122,10 @@ Item {
             Item {
                 Layout.preferredWidth: 58
                 Layout.preferredHeight: 58
+                // The line is centred on the 58-point circle, half of it outside the frame.
                 PanelRing {
                     anchors.fill: parent
+                    anchors.margins: -2.5
                     fraction: 0.24
                     color: preview.accent
                     trackColor: SkinKit.fade(preview.secondary, 0.18)
@@ -216,7 +224,7 @@ Item {
             SkinSymbol { name: "arrow.down"; size: 6; color: preview.green }
             Mono { text: "1.2 MB/s"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.DemiBold; color: preview.green }
             SkinSymbol { name: "arrow.up"; size: 6; color: preview.accent }
-            Mono { text: "240 kB/s"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.DemiBold; color: preview.accent }
+            Mono { text: "240 KB/s"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.DemiBold; color: preview.accent }
             Item { Layout.fillWidth: true }
             PanelSparkline {
                 Layout.preferredWidth: 62

@@ -21,9 +21,10 @@ Item {
         spacing: 10
         SkinSymbol {
             name: "arrow.down.circle"
-            width: 14
-            height: 14
-            size: 14
+            // No size of its own: the body text's.
+            width: Skin.style.text.body.size
+            height: Skin.style.text.body.size
+            size: Skin.style.text.body.size
             color: Skin.palette.accent
             Layout.alignment: Qt.AlignTop
         }
@@ -53,7 +54,8 @@ Item {
         ColumnLayout {
             spacing: 2
             Layout.alignment: Qt.AlignTop
-            Layout.leftMargin: 8
+            // A gap of at least 8 with the row's spacing on either side of it.
+            Layout.leftMargin: 8 + 10
             Text {
                 visible: row.dateText.length > 0
                 text: row.dateText

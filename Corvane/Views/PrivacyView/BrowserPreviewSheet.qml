@@ -163,7 +163,8 @@ ConsoleSheetChrome {
                 label: Texts.t("预览")
                 options: ["sites", "downloads"]
                 selection: sheet.presenter.previewTab
-                titleFor: option => option === "sites" ? Texts.t("登录站点") : Texts.t("最近下载")
+                // The tabs' own names, shown as they are.
+                titleFor: option => option === "sites" ? "登录站点" : "最近下载"
                 onActivated: option => sheet.presenter.previewTab = option
                 Layout.fillWidth: true
             }
@@ -177,7 +178,7 @@ ConsoleSheetChrome {
                     anchors.fill: parent
                     visible: sheet.presenter.previewTab === "sites"
                     model: sheet.presenter.sites
-                    emptyText: Texts.t("没有可预览的登录站点")
+                    emptyText: "没有可预览的登录站点"
                     delegate: BrowserSiteRow {
                         width: ListView.view.width
                     }
@@ -187,7 +188,7 @@ ConsoleSheetChrome {
                     anchors.fill: parent
                     visible: sheet.presenter.previewTab === "downloads"
                     model: sheet.presenter.downloads
-                    emptyText: Texts.t("没有可预览的下载记录")
+                    emptyText: "没有可预览的下载记录"
                     delegate: BrowserDownloadRow {
                         width: ListView.view.width
                     }

@@ -20,6 +20,7 @@ Item {
         Text {
             text: "●"
             textFormat: Text.PlainText
+            font.family: Skin.style.fonts.page
             font.pixelSize: Skin.style.size.tag
             color: Skin.palette.green
         }

@@ -62,16 +62,17 @@ SkinCard {
 
             Item {
                 objectName: "privacyView.tick." + card.traceID
-                implicitWidth: Skin.style.console ? tickText.implicitWidth : 16
-                implicitHeight: 16
+                implicitWidth: Skin.style.console ? tickText.implicitWidth : Skin.style.text.body.size
+                implicitHeight: Skin.style.console ? tickText.implicitHeight : Skin.style.text.body.size
                 opacity: card.tickable ? 1 : 0.5
                 SkinSymbol {
                     anchors.centerIn: parent
                     visible: !Skin.style.console
                     name: card.selected ? "checkmark.square.fill" : "square"
-                    width: 16
-                    height: 16
-                    size: 16
+                    // No size of its own: the body text's.
+                    width: Skin.style.text.body.size
+                    height: Skin.style.text.body.size
+                    size: Skin.style.text.body.size
                     color: card.selected ? Skin.palette.accent : Skin.palette.secondaryLabel
                 }
                 Text {

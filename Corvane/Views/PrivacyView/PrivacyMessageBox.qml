@@ -2,15 +2,20 @@ import QtQuick
 import Corvane
 
 // A one-line or several-line result of the last clean, in its tone.
-Rectangle {
+Item {
     id: box
 
     property string text
     property color tone: Skin.palette.green
 
-    radius: 8
-    color: SkinKit.fade(tone, 0.1)
     implicitHeight: label.implicitHeight + 20
+
+    SkinSurface {
+        anchors.fill: parent
+        shape: SkinSurface.ContinuousRect
+        radius: 8
+        fills: [SkinKit.fade(box.tone, 0.1)]
+    }
 
     Text {
         id: label

@@ -12,9 +12,10 @@ SkinCard {
         spacing: 10
         SkinSymbol {
             name: "hand.raised.fill"
-            width: 16
-            height: 16
-            size: 16
+            // No size of its own: the body text's.
+            width: Skin.style.text.body.size
+            height: Skin.style.text.body.size
+            size: Skin.style.text.body.size
             color: Skin.palette.accent
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: 14

@@ -274,9 +274,10 @@ Item {
         objectName: "privacyView.confirmDialog"
         anchors.fill: parent
         isPresented: presenter.confirming && Skin.style.confirmationStyle === SkinStyle.ConsoleDesign
-        title: Texts.t("确认移除这些痕迹？")
-        message: Texts.t("会移入废纸篓，清空废纸篓前可在「删除历史」恢复。浏览器或聊天记录可能无法从服务器恢复，请确认已退出相关 App。")
-        confirmTitle: Texts.t("移入废纸篓")
+        // The skinned dialog's texts are shown as written.
+        title: "确认移除这些痕迹？"
+        message: "会移入废纸篓，清空废纸篓前可在「删除历史」恢复。浏览器或聊天记录可能无法从服务器恢复，请确认已退出相关 App。"
+        confirmTitle: "移入废纸篓"
         destructive: true
         onCancel: presenter.cancelClean()
         onConfirm: presenter.confirmClean()

@@ -3,13 +3,14 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane
 
-// Monospaced bold text with a soft halo of its own colour: faint copies around it stand in
+// Monospaced bold text with a soft halo (of its own colour unless given one): faint copies around it stand in
 // for a blurred shadow (no effects module here); no halo at a glow opacity of 0. Texts shown
 // are the panel's own figures.
 Text {
     id: label
 
     property real pixelSize: Skin.style.size.running
+    property color glowColor: color
     property real glowOpacity: 0.5
     property real glowRadius: 4
     property int weight: Font.Bold
@@ -30,7 +31,7 @@ Text {
             text: label.text
             textFormat: Text.PlainText
             font: label.font
-            color: label.color
+            color: label.glowColor
             opacity: label.glowOpacity / 4
         }
     }

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Corvane
 
-// A text link of a skinned panel, underlined while hovered.
+// A text button of a skinned panel: its text alone, with no hover or press look of its own.
 AbstractButton {
     id: link
 
@@ -20,7 +20,6 @@ AbstractButton {
         font.family: Fonts.mono
         font.pixelSize: link.pixelSize
         font.bold: link.bold
-        font.underline: link.hovered
         color: link.tint
     }
     SkinFocusRing {

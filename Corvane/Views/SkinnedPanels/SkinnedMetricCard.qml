@@ -4,7 +4,7 @@ import Corvane
 
 // A metric card of a skinned panel: the glowing figure with its unit and a note over a level
 // bar. With the look's title bar the label sits in a dark bar above, beside a NOMINAL or
-// ALERT word ("—" without a reading), and the figure leads its row; otherwise the label
+// ALERT word, and the figure leads its row; otherwise the label
 // leads and the figure trails.
 Item {
     id: card
@@ -17,7 +17,6 @@ Item {
     property color tint
     property real fraction: 0
     property bool alert: false
-    property bool hasReading: true
 
     readonly property bool titleBar: look.cardTitleBar
 
@@ -55,7 +54,7 @@ Item {
             Item { Layout.fillWidth: true }
             Text {
                 objectName: card.look.cardName + ".state"
-                text: !card.hasReading ? "—" : card.alert ? "ALERT" : "NOMINAL"
+                text: card.alert ? "ALERT" : "NOMINAL"
                 textFormat: Text.PlainText
                 font.family: Fonts.mono
                 font.pixelSize: Skin.style.size.fine

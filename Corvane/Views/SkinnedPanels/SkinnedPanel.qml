@@ -147,7 +147,6 @@ Item {
             tint: panel.temperatureColor
             fraction: PanelKit.temperatureFraction(panel.celsius)
             alert: panel.figures.temperatureAlert
-            hasReading: panel.celsius !== undefined
         }
         SkinnedMetricCard {
             objectName: panel.look.name + ".memory"

@@ -11,18 +11,12 @@ Item {
     property real strength: 1
     property real cut: 0
 
-    Rectangle {
-        anchors.fill: parent
-        visible: frame.cut <= 0
-        color: frame.look.panel
-        border.color: SkinKit.fade(frame.tint, frame.strength)
-        border.width: frame.look.strokeWidth
-    }
-
+    // The outline is centred on the edge, so the surface stands a pixel outside it.
     SkinSurface {
         anchors.fill: parent
-        visible: frame.cut > 0
-        shape: SkinSurface.Chamfer
+        anchors.margins: -1
+        inset: 1
+        shape: frame.cut > 0 ? SkinSurface.Chamfer : SkinSurface.Rectangle
         cut: frame.cut
         fills: [frame.look.panel]
         stroke: SkinKit.fade(frame.tint, frame.strength)

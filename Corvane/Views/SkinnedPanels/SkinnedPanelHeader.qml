@@ -33,6 +33,7 @@ ColumnLayout {
             pixelSize: header.look.titleSize
             weight: Font.Black
             color: header.look.text
+            glowColor: header.look.accent
             glowOpacity: header.look.titleGlowOpacity
             glowRadius: 5
         }
@@ -40,6 +41,8 @@ ColumnLayout {
             visible: header.look.titleSlashes
             text: "//"
             textFormat: Text.PlainText
+            // No font of its own: the body text's.
+            font.pixelSize: Skin.style.text.body.size
             color: SkinKit.fade(header.look.accent, 0.6)
         }
         SkinnedPanelText {
@@ -50,7 +53,11 @@ ColumnLayout {
             color: header.look.accent
         }
         Item { Layout.fillWidth: true }
-        Rectangle { width: 5; height: 5; radius: 2.5; color: header.alert ? header.look.alert : header.look.ok }
+        SkinnedGlowDot {
+            Layout.alignment: header.rowAlignment
+            color: header.alert ? header.look.alert : header.look.ok
+            glow: header.look.stateDotGlow
+        }
         SkinnedPanelText {
             objectName: header.look.name + ".state"
             Layout.alignment: header.rowAlignment

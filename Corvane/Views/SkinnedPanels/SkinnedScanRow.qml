@@ -22,24 +22,20 @@ RowLayout {
         implicitWidth: contentItem.implicitWidth + row.look.scanButtonPadding
         implicitHeight: contentItem.implicitHeight + 14
         onClicked: PanelKit.toggleQuickScan(row.scanModel, row.settings)
+        // Cut corners with a glow around them, or a rectangle outlined in the accent, the
+        // line centred on the edge; the surface reaches past the button to hold either.
         background: Item {
-            Rectangle {
-                width: parent.width
-                height: parent.height
-                visible: row.look.scanButtonCut <= 0
-                color: row.look.scanButtonFill
-                border.color: row.look.accent
-                border.width: 1
-            }
             SkinSurface {
-                width: parent.width
-                height: parent.height
-                visible: row.look.scanButtonCut > 0
-                shape: SkinSurface.Chamfer
+                readonly property bool cutShape: row.look.scanButtonCut > 0
+                anchors.fill: parent
+                anchors.margins: -inset
+                inset: cutShape ? 6 : 1
+                shape: cutShape ? SkinSurface.Chamfer : SkinSurface.Rectangle
                 cut: row.look.scanButtonCut
-                inset: 6
                 fills: [row.look.scanButtonFill]
-                shadows: [{ color: SkinKit.fade(row.look.scanButtonFill, 0.5), radius: 6, x: 0, y: 0 }]
+                stroke: cutShape ? "transparent" : row.look.accent
+                strokeWidth: cutShape ? 0 : 1
+                shadows: cutShape ? [{ color: SkinKit.fade(row.look.scanButtonFill, 0.5), radius: 6, x: 0, y: 0 }] : []
             }
         }
         contentItem: Item {

@@ -72,14 +72,14 @@ Item {
                 visible: card.look.titleSlashes
                 text: "//"
                 textFormat: Text.PlainText
+                // No font of its own: the body text's.
+                font.pixelSize: Skin.style.text.body.size
                 color: SkinKit.fade(card.look.accent, 0.5)
             }
-            Rectangle {
+            SkinnedGlowDot {
                 Layout.leftMargin: card.look.vpnDotMargin
-                width: 5
-                height: 5
-                radius: 2.5
                 color: card.connected ? card.look.ok : card.look.dim
+                glow: card.connected ? card.look.vpnDotGlow : 0
             }
             SkinnedPanelText {
                 objectName: card.look.name + ".vpnState"
