@@ -624,6 +624,11 @@ ProcessRun runProcess(const std::string &executable, const std::vector<std::stri
             stop = Stop::timeOut;
     }
 
+    // A child that ended in the same turn as the stop (the stop's SIGTERM ended it) was stopped
+    // too: its end is no result of its own.
+    if (stop == Stop::none && running.stopped())
+        stop = Stop::stopped;
+
     ProcessRunResult result;
     result.timedOut = stop == Stop::timeOut;
     if (!ended) {
