@@ -13,6 +13,9 @@ T.Button {
     property bool busy: false
     // A symbol name shown before the title; empty for none.
     property string symbol
+    // The large control size: under classic the desktop button grows taller; the console
+    // looks keep their own size.
+    property bool large: false
 
     readonly property string kind: danger ? "danger" : primary ? "primary" : "secondary"
     readonly property bool classicLook: Skin.style.isClassic && !danger
@@ -34,7 +37,7 @@ T.Button {
 
     leftPadding: classicLook ? 12 : primary && !danger ? 14 : 12
     rightPadding: leftPadding
-    topPadding: classicLook ? 4 : danger ? 6 : primary ? 7 : 5
+    topPadding: classicLook ? (large ? 6 : 4) : danger ? 6 : primary ? 7 : 5
     bottomPadding: topPadding
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding

@@ -32,11 +32,13 @@ T.AbstractButton {
     Keys.onReturnPressed: chosen()
     Keys.onEnterPressed: chosen()
 
-    background: Rectangle {
+    background: SkinSurface {
+        shape: SkinSurface.ContinuousRect
         radius: 12
-        color: card.selected ? SkinKit.fade(card.accent, 0.1) : SkinKit.fade(Skin.palette.label, 0.03)
-        border.width: card.selected ? 2 : 1
-        border.color: card.selected ? card.accent : SkinKit.fade(Skin.palette.label, 0.08)
+        fills: [card.selected ? SkinKit.fade(card.accent, 0.1) : SkinKit.fade(Skin.palette.label, 0.03)]
+        stroke: card.selected ? card.accent : SkinKit.fade(Skin.palette.label, 0.08)
+        strokeWidth: card.selected ? 2 : 1
+        strokeInside: true
     }
 
     contentItem: ColumnLayout {
@@ -56,12 +58,13 @@ T.AbstractButton {
                     skin: card.skin
                 }
             }
-            Rectangle {
+            SkinSurface {
                 anchors.fill: parent
+                shape: SkinSurface.ContinuousRect
                 radius: 8
-                color: "transparent"
-                border.width: 0.8
-                border.color: SkinKit.fade(card.accent, 0.28)
+                stroke: SkinKit.fade(card.accent, 0.28)
+                strokeWidth: 0.8
+                strokeInside: true
             }
             SkinSymbol {
                 objectName: "skinCard.check"
@@ -81,7 +84,7 @@ T.AbstractButton {
             font.weight: Font.DemiBold
             color: Skin.palette.label
             Layout.fillWidth: true
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
         }
         Text {
             text: SkinKit.skinSummary(card.skin)

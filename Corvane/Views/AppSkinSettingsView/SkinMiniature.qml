@@ -80,13 +80,14 @@ Item {
             Capsule { width: 18; height: 3; color: SkinKit.fade(mini.accent, 0.35) }
             Capsule { width: 20; height: 3; color: SkinKit.fade(mini.accent, 0.25) }
         }
-        Rectangle {
+        SkinSurface {
             x: 7
             y: parent.height - 7 - height
             width: 26
             height: 8
+            shape: SkinSurface.ContinuousRect
             radius: 3
-            color: SkinKit.fade(mini.accent, 0.8)
+            fills: [SkinKit.fade(mini.accent, 0.8)]
         }
     }
 
@@ -118,10 +119,11 @@ Item {
             RowLayout {
                 spacing: 4
                 Layout.fillWidth: true
-                Text { text: mini.facts.glyph; font.pixelSize: Skin.style.size.tag; color: mini.accent }
-                MiniText { text: "CORVANE"; font.pixelSize: Skin.style.display.miniature; font.weight: Font.Black; color: mini.accent }
+                // The glyph has no font of its own: the page's.
+                Text { text: mini.facts.glyph; font.family: Skin.style.fonts.page; font.pixelSize: Skin.style.text.body.size; color: mini.accent }
+                MiniText { text: "CORVANE"; font.pixelSize: Skin.style.display.mockLabel; font.weight: Font.Black; color: mini.accent }
                 MiniText { text: "//"; font.pixelSize: Skin.style.display.miniatureSmall; color: SkinKit.fade(mini.lightPal.secondaryLabel, 0.5) }
-                MiniText { text: mini.facts.status; font.pixelSize: Skin.style.display.miniatureSmall; font.bold: true; color: mini.labelTone }
+                MiniText { text: mini.facts.status; font.pixelSize: Skin.style.display.mockCaption; font.bold: true; color: mini.labelTone }
                 Item { Layout.fillWidth: true }
                 Rectangle { implicitWidth: 4; implicitHeight: 4; radius: 2; color: mini.lightPal.green }
             }
@@ -131,11 +133,12 @@ Item {
                 Layout.fillWidth: true
                 Repeater {
                     model: [["CPU", "24%", 0.24], ["MEM", "61%", 0.61], ["DISK", "47G", 0.72]]
-                    delegate: Rectangle {
+                    delegate: SkinSurface {
                         id: tile
                         required property var modelData
+                        shape: SkinSurface.ContinuousRect
                         radius: 4
-                        color: SkinKit.fade(mini.lightPal.label, 0.045)
+                        fills: [SkinKit.fade(Skin.palette.label, 0.045)]
                         implicitHeight: tileColumn.implicitHeight + 10
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
@@ -145,12 +148,12 @@ Item {
                             y: 5
                             width: tile.width - 10
                             spacing: 2
-                            MiniText { text: tile.modelData[0]; font.pixelSize: Skin.style.display.miniatureSmall; font.bold: true; color: mini.labelTone }
-                            MiniText { text: tile.modelData[1]; font.pixelSize: Skin.style.size.tag; font.bold: true; color: mini.valueTone }
+                            MiniText { text: tile.modelData[0]; font.pixelSize: Skin.style.display.mockCaption; font.bold: true; color: mini.labelTone }
+                            MiniText { text: tile.modelData[1]; font.pixelSize: Skin.style.display.pill; font.bold: true; color: mini.valueTone }
                             Capsule {
                                 Layout.fillWidth: true
                                 implicitHeight: 2.5
-                                color: SkinKit.fade(mini.lightPal.secondaryLabel, 0.14)
+                                color: SkinKit.fade(Skin.palette.secondaryLabel, 0.14)
                                 Capsule {
                                     height: parent.height
                                     width: Math.max(2, parent.width * tile.modelData[2])
@@ -167,11 +170,12 @@ Item {
                 Layout.fillWidth: true
                 Repeater {
                     model: [["CACHE", "2.4G"], ["LOGS", "840M"]]
-                    delegate: Rectangle {
+                    delegate: SkinSurface {
                         id: chip
                         required property var modelData
+                        shape: SkinSurface.ContinuousRect
                         radius: 3
-                        color: SkinKit.fade(mini.lightPal.label, 0.03)
+                        fills: [SkinKit.fade(Skin.palette.label, 0.03)]
                         implicitHeight: chipRow.implicitHeight + 6
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
@@ -182,7 +186,7 @@ Item {
                             width: chip.width - 10
                             spacing: 4
                             Rectangle { implicitWidth: 3.5; implicitHeight: 3.5; radius: 1.75; color: SkinKit.fade(mini.accent, 0.7) }
-                            MiniText { text: chip.modelData[0]; font.pixelSize: Skin.style.display.miniatureSmall; font.weight: Font.DemiBold; color: mini.labelTone }
+                            MiniText { text: chip.modelData[0]; font.pixelSize: Skin.style.display.mockCaption; font.weight: Font.DemiBold; color: mini.labelTone }
                             Item { Layout.fillWidth: true }
                             MiniText { text: chip.modelData[1]; font.pixelSize: Skin.style.display.miniatureSmall; font.bold: true; color: mini.valueTone }
                         }

@@ -43,16 +43,14 @@ Item {
         }
     }
 
-    // classic: a glass sheen from the top-leading corner.
-    Rectangle {
+    // classic: a glass sheen from the top-leading corner, clear from the centre on.
+    SkinSurface {
         visible: deco.decoration === "sheen"
         anchors.fill: parent
+        shape: SkinSurface.ContinuousRect
         radius: 8
-        gradient: Gradient {
-            orientation: Gradient.Vertical
-            GradientStop { position: 0; color: SkinKit.fade(Skin.palette.fixed.white, 0.35) }
-            GradientStop { position: 0.5; color: "transparent" }
-        }
+        fills: [{ stops: [0, SkinKit.fade(Skin.palette.fixed.white, 0.35), 0.5, "transparent"],
+                  direction: SkinSurface.Diagonal }]
     }
 
     // cyberpunk: grid, signal bars and "SYS.01".
@@ -91,13 +89,15 @@ Item {
         visible: deco.decoration === "hazardFrame"
         anchors.fill: parent
         HazardBand {}
-        Rectangle {
+        // The frame's line is centred on its outline, 3 in from the edges.
+        SkinSurface {
             anchors.fill: parent
-            anchors.margins: 3
+            anchors.margins: 2
+            inset: 1
+            shape: SkinSurface.ContinuousRect
             radius: 6
-            color: "transparent"
-            border.width: 1
-            border.color: SkinKit.fade(deco.accent, 0.55)
+            stroke: SkinKit.fade(deco.accent, 0.55)
+            strokeWidth: 1
         }
         Text {
             anchors.right: parent.right
@@ -176,7 +176,8 @@ Item {
             opacity: 0.22
             Rectangle {
                 anchors.fill: parent
-                radius: 11
+                anchors.margins: -0.5
+                radius: width / 2
                 color: "transparent"
                 border.width: 1
                 border.color: SkinKit.fade(deco.accent, 0.35)
@@ -215,13 +216,15 @@ Item {
             kind: MiniaturePattern.Waveform
             color: SkinKit.fade(deco.accent, 0.55)
         }
-        Rectangle {
+        // The frame's line is centred on its outline, 4 in from the edges.
+        SkinSurface {
             anchors.fill: parent
-            anchors.margins: 4
+            anchors.margins: 3
+            inset: 1
+            shape: SkinSurface.ContinuousRect
             radius: 3
-            color: "transparent"
-            border.width: 0.6
-            border.color: SkinKit.fade(deco.accent, 0.35)
+            stroke: SkinKit.fade(deco.accent, 0.35)
+            strokeWidth: 0.6
         }
         HUDCorners {
             anchors.fill: parent

@@ -5,7 +5,7 @@ import Corvane
 
 // One row of the extensions list: a purpose group's header (a button that opens or folds the
 // group, with its counts), or an extension with its expand button, state and switch, and its
-// details when open. Every row ends with a divider.
+// details when open. Every extension row ends with a divider.
 ColumnLayout {
     id: row
 
@@ -132,17 +132,18 @@ ColumnLayout {
                         width: parent.width
                         spacing: 10
 
-                        Rectangle {
+                        SkinSurface {
                             implicitWidth: 32
                             implicitHeight: 32
+                            shape: SkinSurface.ContinuousRect
                             radius: 8
-                            color: SkinKit.fade(Skin.palette.accent, 0.06)
+                            fills: [SkinKit.fade(Skin.palette.accent, 0.06)]
                             SkinSymbol {
                                 anchors.centerIn: parent
-                                width: 18
-                                height: 18
+                                width: size
+                                height: size
                                 name: "puzzlepiece.extension"
-                                size: 18
+                                size: Skin.style.text.body.size
                                 color: Skin.palette.accent
                             }
                         }
@@ -265,10 +266,9 @@ ColumnLayout {
         }
     }
 
-    Rectangle {
-        visible: !row.isGroup || !row.collapsed
-        color: Skin.palette.glow
-        implicitHeight: 1
+    // Each extension row ends with a divider; a group's header has none of its own.
+    SkinDivider {
+        visible: !row.isGroup
         Layout.fillWidth: true
     }
 }

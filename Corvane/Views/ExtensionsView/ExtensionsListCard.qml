@@ -23,6 +23,7 @@ SkinCard {
         }
 
         RowLayout {
+            spacing: 8
             Layout.fillWidth: true
             Layout.leftMargin: 14
             Layout.rightMargin: 14
@@ -45,9 +46,7 @@ SkinCard {
             }
         }
 
-        Rectangle {
-            color: Skin.palette.glow
-            implicitHeight: 1
+        SkinDivider {
             Layout.fillWidth: true
         }
 

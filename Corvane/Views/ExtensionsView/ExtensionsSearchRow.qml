@@ -5,7 +5,7 @@ import Corvane
 
 // The search row of the extensions list: the field, and while a search is typed its match
 // counter and the button that clears it.
-Rectangle {
+Item {
     id: row
 
     required property ExtensionsPagePresenter presenter
@@ -14,10 +14,18 @@ Rectangle {
 
     objectName: "extensionsView.searchRow"
     implicitHeight: searchRow.implicitHeight + 16
-    radius: 8
-    color: row.desktopControls ? Skin.palette.controlBackground : SkinKit.fade(Skin.palette.panelBackground, 0.78)
-    border.width: 1
-    border.color: row.desktopControls ? SkinKit.fade(Skin.palette.label, 0.12) : Skin.palette.glow
+
+    // The outline is centred on the field's edge.
+    SkinSurface {
+        anchors.fill: parent
+        anchors.margins: -1
+        inset: 1
+        shape: SkinSurface.ContinuousRect
+        radius: 8
+        fills: [row.desktopControls ? Skin.palette.controlBackground : SkinKit.fade(Skin.palette.panelBackground, 0.78)]
+        stroke: row.desktopControls ? SkinKit.fade(Skin.palette.label, 0.12) : Skin.palette.glow
+        strokeWidth: 1
+    }
 
     RowLayout {
         id: searchRow

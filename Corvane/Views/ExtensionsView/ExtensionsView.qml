@@ -54,11 +54,11 @@ SkinPage {
             spacing: 10
             SkinSymbol {
                 name: "info.circle"
-                size: 16
+                size: Skin.style.text.body.size
                 color: Skin.palette.accent
                 Layout.leftMargin: 12
-                Layout.preferredWidth: 16
-                Layout.preferredHeight: 16
+                Layout.preferredWidth: size
+                Layout.preferredHeight: size
             }
             ColumnLayout {
                 spacing: 4

@@ -33,6 +33,13 @@ OnboardingPane {
                 anchors.fill: parent
                 radius: width / 2
                 color: step.guide.tint(step.guide.green, 0.1)
+            }
+            // The outline is centred on the disc's edge.
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -0.5
+                radius: width / 2
+                color: "transparent"
                 border.width: 1
                 border.color: step.guide.tint(step.guide.green, 0.25)
             }
@@ -99,6 +106,7 @@ OnboardingPane {
         SkinButton {
             id: startButton
             objectName: "onboardingComplete.start"
+            large: true
             Layout.alignment: Qt.AlignHCenter
             primary: true
             text: Texts.t("开始第一次扫描")

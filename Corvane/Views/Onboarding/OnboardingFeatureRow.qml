@@ -12,12 +12,13 @@ Row {
 
     spacing: 10
 
-    Rectangle {
+    SkinSurface {
         anchors.verticalCenter: parent.verticalCenter
         width: 32
         height: 32
+        shape: SkinSurface.ContinuousRect
         radius: 8
-        color: row.guide.tint(row.guide.accent, 0.08)
+        fills: [row.guide.tint(row.guide.accent, 0.08)]
         SkinSymbol {
             anchors.centerIn: parent
             name: row.symbol

@@ -9,6 +9,8 @@ Item {
 
     required property OnboardingGuide guide
 
+    // The row is as high as its tallest item: the dots or the text of "跳过" (the button's
+    // larger click area reaches past it).
     implicitHeight: 20 + row.height + 14
     height: implicitHeight
 
@@ -47,7 +49,7 @@ Item {
         id: row
         y: 20
         width: parent.width
-        height: skip.implicitHeight
+        height: Math.max(7, skip.implicitContentHeight)
     }
 
     OnboardingTextButton {
@@ -55,7 +57,7 @@ Item {
         objectName: "onboardingHeader.skip"
         anchors.right: parent.right
         anchors.rightMargin: header.guide.margin
-        y: 20
+        anchors.verticalCenter: row.verticalCenter
         text: Texts.t("跳过")
         pixelSize: Skin.style.size.secondary
         textColor: header.guide.secondaryText

@@ -1,7 +1,7 @@
 import QtQuick
 import Corvane
 
-// One column of a step: its ground, with the outer corners of the step rounded (radius 16)
+// One column of a step: its ground, with the outer corners of the step rounded (radius 16, continuous corners)
 // and the corners where it meets the other column square. Content goes inside.
 Item {
     id: pane
@@ -18,7 +18,7 @@ Item {
         x: pane.edge === "trailing" ? -16 : 0
         width: pane.width + (pane.edge === "both" ? 0 : 16)
         height: pane.height
-        shape: SkinSurface.RoundedRect
+        shape: SkinSurface.ContinuousRect
         radius: 16
         fills: pane.fills
     }

@@ -30,10 +30,11 @@ Item {
 
         Repeater {
             model: [[260, 0.14], [195, 0.2]]
+            // The line is centred on the circle's outline.
             delegate: Rectangle {
                 required property var modelData
                 anchors.centerIn: parent
-                width: modelData[0]
+                width: modelData[0] + 1
                 height: width
                 radius: width / 2
                 color: "transparent"
@@ -56,12 +57,13 @@ Item {
             size: 54
             color: step.granted ? step.guide.green : step.guide.orange
 
-            SequentialAnimation on scale {
+            // Once access turns to or from granted, the symbol keeps pulsing.
+            SequentialAnimation on opacity {
                 id: pulse
                 running: false
-                loops: 2
-                NumberAnimation { to: 1.12; duration: 220; easing.type: Easing.OutQuad }
-                NumberAnimation { to: 1.0; duration: 260; easing.type: Easing.InOutQuad }
+                loops: Animation.Infinite
+                NumberAnimation { to: 0.35; duration: 500; easing.type: Easing.InOutQuad }
+                NumberAnimation { to: 1.0; duration: 500; easing.type: Easing.InOutQuad }
             }
         }
         Text {
@@ -81,6 +83,15 @@ Item {
     onGrantedChanged: {
         if (!guide.reduceMotion)
             pulse.restart()
+    }
+    Connections {
+        target: step.guide
+        function onReduceMotionChanged() {
+            if (step.guide.reduceMotion) {
+                pulse.stop()
+                panelSymbol.opacity = 1
+            }
+        }
     }
 
     OnboardingPane {
@@ -170,15 +181,16 @@ Item {
                 Repeater {
                     model: [["internaldrive", "应用缓存"], ["envelope", "邮件附件"],
                             ["globe", "浏览器记录"], ["trash", "废纸篓"]]
-                    delegate: Rectangle {
+                    delegate: SkinSurface {
                         id: item
                         required property var modelData
                         Layout.fillWidth: true
                         Layout.minimumWidth: 10
                         implicitHeight: 30
                         implicitWidth: itemRow.implicitWidth + 18
+                        shape: SkinSurface.ContinuousRect
                         radius: 7
-                        color: step.guide.rowFill
+                        fills: [step.guide.rowFill]
                         RowLayout {
                             id: itemRow
                             anchors.fill: parent

@@ -18,11 +18,18 @@ T.AbstractButton {
     Accessible.name: text
     Accessible.checked: selected
 
-    background: Rectangle {
-        radius: 8
-        color: control.selected ? control.guide.tint(control.guide.accent, 0.06) : control.guide.rowFill
-        border.width: 1
-        border.color: control.selected ? control.guide.tint(control.guide.accent, 0.3) : "transparent"
+    // The border is centred on the ground's outline.
+    background: Item {
+        SkinSurface {
+            anchors.fill: parent
+            anchors.margins: -1
+            inset: 1
+            shape: SkinSurface.ContinuousRect
+            radius: 8
+            fills: [control.selected ? control.guide.tint(control.guide.accent, 0.06) : control.guide.rowFill]
+            stroke: control.selected ? control.guide.tint(control.guide.accent, 0.3) : "transparent"
+            strokeWidth: 1
+        }
     }
 
     // The content's ids make it immediate, not deferred; nothing needs the deferral.

@@ -100,6 +100,7 @@ Item {
                 Layout.minimumHeight: 8
             }
             RowLayout {
+                spacing: 8
                 Layout.fillWidth: true
                 OnboardingTextButton {
                     objectName: "onboardingScan.overview"
@@ -161,18 +162,19 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 138
                 height: 138
+                // The track: a 12-point line centred on the ring's outline.
                 Rectangle {
                     anchors.fill: parent
-                    anchors.margins: 6
+                    anchors.margins: -6
                     radius: width / 2
                     color: "transparent"
                     border.width: 12
                     border.color: step.guide.tint(step.guide.accent, 0.1)
                 }
-                // The start of the arc: a round dot at the top of the track.
+                // The start of the arc: a round dot on the track at its top.
                 Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    y: 0
+                    y: -6
                     width: 12
                     height: 12
                     radius: 6

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Corvane
 
 // One line of the completion step's summary: symbol, title and value on a soft fill.
-Rectangle {
+SkinSurface {
     id: row
 
     required property OnboardingGuide guide
@@ -15,8 +15,9 @@ Rectangle {
     Layout.fillWidth: true
     implicitHeight: 32
     implicitWidth: 360
+    shape: SkinSurface.ContinuousRect
     radius: 7
-    color: guide.rowFill
+    fills: [guide.rowFill]
 
     RowLayout {
         anchors.fill: parent

@@ -71,16 +71,17 @@ Item {
         anchors.bottomMargin: sheetGuide.margin
         clip: true
 
+        // The new step slides in from the trailing edge, the old one out towards it.
         replaceEnter: Transition {
             ParallelAnimation {
                 NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.InOutQuad }
-                NumberAnimation { property: "x"; from: 60; to: 0; duration: 250; easing.type: Easing.InOutQuad }
+                NumberAnimation { property: "x"; from: steps.width; to: 0; duration: 250; easing.type: Easing.InOutQuad }
             }
         }
         replaceExit: Transition {
             ParallelAnimation {
                 NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250; easing.type: Easing.InOutQuad }
-                NumberAnimation { property: "x"; from: 0; to: 60; duration: 250; easing.type: Easing.InOutQuad }
+                NumberAnimation { property: "x"; from: 0; to: steps.width; duration: 250; easing.type: Easing.InOutQuad }
             }
         }
 

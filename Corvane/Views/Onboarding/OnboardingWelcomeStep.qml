@@ -26,10 +26,11 @@ Item {
 
         Repeater {
             model: [[300, 0.11], [225, 0.08], [150, 0.06]]
+            // The line is centred on the circle's outline.
             delegate: Rectangle {
                 required property var modelData
                 anchors.centerIn: parent
-                width: modelData[0]
+                width: modelData[0] + 1
                 height: width
                 radius: width / 2
                 color: "transparent"
@@ -42,11 +43,29 @@ Item {
             anchors.centerIn: parent
             spacing: 16
 
-            AppMark {
+            // The application's icon, its shadow cast by the icon's own tile.
+            Item {
                 objectName: "onboardingWelcome.icon"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 106
                 height: 106
+                SkinSurface {
+                    anchors.fill: parent
+                    anchors.margins: -40
+                    inset: 40 + parent.width * 16 / 256
+                    shape: SkinSurface.ContinuousRect
+                    radius: parent.width * 52 / 256
+                    shadows: [{ color: SkinKit.fade(Skin.palette.fixed.black, 0.3), radius: 18, x: 0, y: 9 }]
+                }
+                Image {
+                    anchors.fill: parent
+                    source: "qrc:/app/corvane.svg"
+                    sourceSize.width: 212
+                    sourceSize.height: 212
+                    fillMode: Image.Stretch
+                    smooth: true
+                    mipmap: true
+                }
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -155,6 +174,7 @@ Item {
                 SkinButton {
                     id: startButton
                     objectName: "onboardingWelcome.start"
+                    large: true
                     primary: true
                     text: Texts.t("开始设置")
                     onClicked: step.guide.presenter.advance()

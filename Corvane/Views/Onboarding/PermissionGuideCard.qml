@@ -7,7 +7,7 @@ import Corvane
 // The page decides whether it shows (OnboardingModel.showsPermissionCard); the card only
 // re-checks or puts itself away for good, through the guide's presenter. Only "重新检测" takes
 // the skin's colour.
-Rectangle {
+Item {
     id: card
 
     required property OnboardingModel model
@@ -21,10 +21,18 @@ Rectangle {
         model: card.model
     }
     implicitHeight: row.implicitHeight + 22
-    radius: 10
-    color: Qt.alpha(orange, 0.055)
-    border.width: 1
-    border.color: Qt.alpha(orange, 0.18)
+
+    // The border is centred on the ground's outline.
+    SkinSurface {
+        anchors.fill: parent
+        anchors.margins: -1
+        inset: 1
+        shape: SkinSurface.ContinuousRect
+        radius: 10
+        fills: [Qt.alpha(card.orange, 0.055)]
+        stroke: Qt.alpha(card.orange, 0.18)
+        strokeWidth: 1
+    }
 
     RowLayout {
         id: row
@@ -32,11 +40,12 @@ Rectangle {
         anchors.margins: 11
         spacing: 10
 
-        Rectangle {
+        SkinSurface {
             implicitWidth: 34
             implicitHeight: 34
+            shape: SkinSurface.ContinuousRect
             radius: 8
-            color: Qt.alpha(card.orange, 0.1)
+            fills: [Qt.alpha(card.orange, 0.1)]
             SkinSymbol {
                 anchors.centerIn: parent
                 name: "lock.shield.fill"
@@ -79,9 +88,10 @@ Rectangle {
             leftPadding: 10
             rightPadding: 10
             implicitHeight: 26
-            background: Rectangle {
+            background: SkinSurface {
+                shape: SkinSurface.ContinuousRect
                 radius: 6
-                color: card.orange
+                fills: [card.orange]
             }
         }
         OnboardingTextButton {

@@ -7,14 +7,14 @@ T.AbstractButton {
     id: button
 
     focusPolicy: Qt.StrongFocus
-    implicitWidth: 18
-    implicitHeight: 18
+    implicitWidth: 16
+    implicitHeight: 16
     Accessible.name: Texts.t("移除")
     Keys.onSpacePressed: clicked()
 
     contentItem: SkinSymbol {
         name: "xmark.circle.fill"
-        size: 14
+        size: Skin.style.text.body.size
         color: button.pressed ? SkinKit.fade(Skin.palette.secondaryLabel, 0.6) : Skin.palette.secondaryLabel
     }
     SkinFocusRing {

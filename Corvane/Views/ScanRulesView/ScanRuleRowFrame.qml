@@ -3,11 +3,12 @@ import QtQuick.Layouts
 import Corvane
 
 // The row container of the folder and exclusion editors.
-Rectangle {
+SkinSurface {
     default property alias content: row.data
 
+    shape: SkinSurface.ContinuousRect
     radius: 6
-    color: SkinKit.fade(Skin.palette.label, 0.025)
+    fills: [SkinKit.fade(Skin.palette.label, 0.025)]
     implicitHeight: row.implicitHeight + 12
 
     RowLayout {

@@ -25,17 +25,24 @@ Item {
 
         Repeater {
             model: 4
-            delegate: Rectangle {
+            delegate: Item {
                 id: cell
                 required property int index
                 readonly property var entry: counters.cells[index]
                 objectName: "scanRules.counter." + entry[0]
                 width: (row.width - 3 * row.spacing) / 4
                 height: counters.height
-                radius: 7
-                color: SkinKit.fade(Skin.palette.panelBackground, 0.65)
-                border.width: 1
-                border.color: SkinKit.fade(Skin.palette.accent, 0.18)
+                // The line is centred on the cell's outline.
+                SkinSurface {
+                    anchors.fill: parent
+                    anchors.margins: -1
+                    inset: 1
+                    shape: SkinSurface.ContinuousRect
+                    radius: 7
+                    fills: [SkinKit.fade(Skin.palette.panelBackground, 0.65)]
+                    stroke: SkinKit.fade(Skin.palette.accent, 0.18)
+                    strokeWidth: 1
+                }
                 Column {
                     x: 10
                     y: 7

@@ -62,11 +62,16 @@ Item {
         onClicked: control.flip()
         Keys.onSpacePressed: control.flip()
 
-        background: Rectangle {
+        // The skin's control shape; the face is clipped to it, so only the inner half of its
+        // 1-point outline shows.
+        background: SkinSurface {
+            shape: Skin.style.controlShape
             radius: Skin.style.controlRadius
-            color: control.checked ? control.accent : Skin.palette.panelBackground
-            border.width: 1
-            border.color: SkinKit.fade(control.accent, control.checked ? 0.9 : 0.4)
+            cut: Skin.style.controlCut
+            fills: [control.checked ? control.accent : Skin.palette.panelBackground]
+            stroke: SkinKit.fade(control.accent, control.checked ? 0.9 : 0.4)
+            strokeWidth: 0.5
+            strokeInside: true
         }
         contentItem: Row {
             spacing: 5

@@ -29,7 +29,8 @@ SettingsSection {
             objectName: "settings.access.symbol"
             anchors.verticalCenter: parent.verticalCenter
             name: section.granted ? "checkmark.shield.fill" : "lock.shield.fill"
-            size: 15
+            // At the size of the surrounding text.
+            size: Skin.style.text.body.size
             color: section.granted ? Skin.palette.green : Skin.palette.orange
         }
         Column {
@@ -75,6 +76,8 @@ SettingsSection {
             text: Texts.t("重新查看引导")
             textColor: Skin.palette.accent
             pixelSize: Skin.style.size.secondary
+            family: Skin.style.fonts.page
+            weight: Font.Normal
             onClicked: section.reopenGuideRequested()
         }
     }

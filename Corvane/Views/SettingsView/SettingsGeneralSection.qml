@@ -39,7 +39,8 @@ SettingsSection {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.small
+        font.pixelSize: Skin.style.text.caption2.size
+        font.weight: Skin.style.text.caption2.weight
         color: Skin.palette.orange
         Layout.fillWidth: true
     }

@@ -10,6 +10,7 @@ Text {
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
     font.family: Skin.style.fonts.page
-    font.pixelSize: Skin.style.size.small
+    font.pixelSize: Skin.style.text.caption2.size
+    font.weight: Skin.style.text.caption2.weight
     color: Skin.palette.secondaryLabel
 }

@@ -96,8 +96,18 @@ RowLayout {
         implicitHeight: box.implicitHeight
         color: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.controlBackground : Skin.palette.panelBackground
         radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 5 : 0
-        border.width: 1
-        border.color: Skin.style.controlDesign === SkinStyle.DesktopDesign ? SkinKit.fade(Skin.palette.label, 0.15) : SkinKit.fade(row.accent, 0.35)
+        border.width: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 1 : 0
+        border.color: SkinKit.fade(Skin.palette.label, 0.15)
+        // Console: the outline is drawn over the box, centred on its edge.
+        Rectangle {
+            visible: Skin.style.controlDesign === SkinStyle.ConsoleDesign
+            anchors.fill: parent
+            anchors.margins: -0.5
+            z: 1
+            color: "transparent"
+            border.width: 1
+            border.color: SkinKit.fade(row.accent, 0.35)
+        }
         Row {
             id: box
             StepButton {

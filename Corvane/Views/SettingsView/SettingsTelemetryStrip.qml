@@ -8,6 +8,8 @@ Rectangle {
     id: strip
 
     property date now: new Date()
+    // The locale's standard time, seconds included, without the time zone.
+    readonly property string timeFormat: Qt.locale().timeFormat(Locale.LongFormat).replace(/\s*t+\s*/g, " ").trim()
 
     objectName: "settings.telemetry"
     implicitHeight: row.implicitHeight + 14
@@ -42,7 +44,7 @@ Rectangle {
         StripText { text: Skin.style.stateWord; color: SkinKit.fade(Skin.palette.green, 0.85) }
         StripText {
             objectName: "settings.telemetry.clock"
-            text: Qt.formatTime(strip.now, Qt.locale().timeFormat(Locale.ShortFormat))
+            text: Qt.formatTime(strip.now, strip.timeFormat)
             color: Skin.palette.secondaryLabel
         }
     }

@@ -8,6 +8,8 @@ T.AbstractButton {
 
     property color textColor: Skin.palette.secondaryLabel
     property int pixelSize: Skin.style.size.small
+    property string family: Fonts.mono
+    property int weight: Font.Medium
 
     focusPolicy: Qt.StrongFocus
     implicitWidth: implicitContentWidth + 4
@@ -20,9 +22,9 @@ T.AbstractButton {
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        font.family: Fonts.mono
+        font.family: button.family
         font.pixelSize: button.pixelSize
-        font.weight: Font.Medium
+        font.weight: button.weight
         color: button.pressed ? SkinKit.fade(button.textColor, 0.6) : button.textColor
     }
     SkinFocusRing {

@@ -20,10 +20,12 @@ ColumnLayout {
             font.pixelSize: Skin.style.page.compactTitleSize
             font.bold: true
             color: Skin.palette.label
+            Layout.alignment: Qt.AlignBaseline
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
         Text {
             visible: block.console
+            Layout.alignment: Qt.AlignBaseline
             text: "SYS.CONFIG // 07"
             font.family: Fonts.mono
             font.pixelSize: Skin.style.size.fine
@@ -37,7 +39,8 @@ ColumnLayout {
         text: block.console ? Texts.t("> 偏好、托盘显示与扫描阈值") : Texts.t("偏好、托盘显示与扫描阈值。")
         wrapMode: Text.Wrap
         font.family: Skin.style.fonts.page
-        font.pixelSize: Skin.style.size.emphasis
+        font.pixelSize: Skin.style.text.callout.size
+        font.weight: Skin.style.text.callout.weight
         color: Skin.palette.secondaryLabel
         Layout.fillWidth: true
     }

@@ -36,10 +36,10 @@ ColumnLayout {
 
         SkinSymbol {
             name: "arrow.down.circle"
-            size: 16
+            size: Skin.style.text.body.size
             color: Skin.palette.accent
-            Layout.preferredWidth: 16
-            Layout.preferredHeight: 16
+            Layout.preferredWidth: size
+            Layout.preferredHeight: size
         }
         ColumnLayout {
             spacing: 2
@@ -97,9 +97,7 @@ ColumnLayout {
             onClicked: row.openDownload(row.updateId)
         }
     }
-    Rectangle {
-        color: Skin.palette.glow
-        implicitHeight: 1
+    SkinDivider {
         Layout.fillWidth: true
     }
 }

@@ -52,13 +52,13 @@ SkinPage {
             spacing: 10
             SkinSymbol {
                 name: "arrow.triangle.2.circlepath"
-                size: 16
+                size: Skin.style.text.body.size
                 color: Skin.palette.accent
                 Layout.alignment: Qt.AlignTop
                 Layout.margins: 14
                 Layout.rightMargin: 0
-                Layout.preferredWidth: 16
-                Layout.preferredHeight: 16
+                Layout.preferredWidth: size
+                Layout.preferredHeight: size
             }
             ColumnLayout {
                 spacing: 3
@@ -206,11 +206,11 @@ SkinPage {
             spacing: 10
             SkinSymbol {
                 name: "storefront"
-                size: 16
+                size: Skin.style.text.body.size
                 color: Skin.palette.secondaryLabel
                 Layout.leftMargin: 14
-                Layout.preferredWidth: 16
-                Layout.preferredHeight: 16
+                Layout.preferredWidth: size
+                Layout.preferredHeight: size
             }
             ColumnLayout {
                 spacing: 2
