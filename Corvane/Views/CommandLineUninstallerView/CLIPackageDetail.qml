@@ -78,11 +78,26 @@ Item {
             Layout.fillWidth: true
         }
 
-        Rectangle {
+        Item {
             objectName: "cliPackageDetail.footer"
-            color: SkinKit.fade(pane.accent, 0.035)
             implicitHeight: footer.implicitHeight + 32
             Layout.fillWidth: true
+
+            // The pane is clipped to the card's rounded rectangle (radius 12, continuous
+            // corners): the footer's fill, the only thing that reaches the bottom corners,
+            // rounds them; its top corners reach above the footer and are cut off.
+            Item {
+                anchors.fill: parent
+                clip: true
+                SkinSurface {
+                    y: -12
+                    width: parent.width
+                    height: parent.height + 12
+                    shape: SkinSurface.ContinuousRect
+                    radius: 12
+                    fills: [SkinKit.fade(pane.accent, 0.035)]
+                }
+            }
 
             ColumnLayout {
                 id: footer
