@@ -162,6 +162,23 @@ KeysTestCase {
         tryCompare(control(view, "aiToolsView.selectionSummary"), "text", Texts.t("尚未选择清理项目"))
     }
 
+    // A row's summary shows its unit; the size column beside it does nothing.
+    function test_onlyTheSummaryShowsTheUnit() {
+        const view = page("results").view
+        const claude = check(view, "ai.claude.cache").parent.parent.parent
+        const codex = check(view, "ai.codex.cache").parent.parent.parent
+        compare(claude.rowID, "ai.claude.cache")
+        compare(codex.rowID, "ai.codex.cache")
+        compare(view.presenter.detailID, "ai.codex.cache")
+        mouseClick(control(claude, "aiToolsView.summary.ai.claude.cache"))
+        tryCompare(view.presenter, "detailID", "ai.claude.cache")
+        mouseClick(control(codex, "aiToolsView.size.ai.codex.cache"))
+        // Ticking the shown unit refreshes the page after the click above has been handled.
+        mouseClick(check(view, "ai.claude.cache"))
+        tryVerify(() => view.presenter.detailTicked)
+        compare(view.presenter.detailID, "ai.claude.cache")
+    }
+
     function test_keyboardTicksAndShowsUnits() {
         const view = page("results").view
         const rows = findChild(view, "aiToolsView.rows")

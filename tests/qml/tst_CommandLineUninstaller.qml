@@ -118,6 +118,30 @@ TestCase {
         verify(findChild(host.page, "cliPackageDetail.placeholder").visible)
     }
 
+    // The uninstall button is the uninstaller page's red action button: while the model works
+    // the spinner leads, then the package symbol and the one-line title, 7 points apart.
+    function test_uninstallButtonLabel() {
+        const host = makePage()
+        mouseClick(row(host, "black"))
+        const button = findChild(host.page, "cliPackageDetail.uninstall")
+        verify(button)
+        const spinner = findChild(button, "uninstallerActionButton.leadingBusy")
+        const symbol = findChild(button, "uninstallerActionButton.symbol")
+        const title = findChild(button, "uninstallerActionButton.title")
+        verify(spinner && symbol && title)
+        compare(symbol.name, "shippingbox")
+        compare(title.text, Texts.t("卸载命令行软件"))
+        compare(title.lineCount, 1)
+        verify(!spinner.visible)
+        verify(button.implicitHeight >= 38)
+
+        button.busy = true
+        tryVerify(() => spinner.visible)
+        verify(!findChild(button, "uninstallerActionButton.busy").visible)
+        tryCompare(symbol, "x", spinner.x + spinner.width + 7)
+        compare(title.x - (symbol.x + symbol.width), 7)
+    }
+
     function test_uninstallAsksThenRecords() {
         const host = makePage()
         mouseClick(row(host, "black"))

@@ -15,9 +15,7 @@ ColumnLayout {
     objectName: "aiToolsView.cleanBar"
     spacing: 0
 
-    Rectangle {
-        implicitHeight: 1
-        color: Skin.palette.glow
+    SkinDivider {
         Layout.fillWidth: true
     }
     Rectangle {

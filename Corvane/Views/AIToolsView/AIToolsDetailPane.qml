@@ -38,12 +38,13 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.minimumWidth: 8
         }
-        Rectangle {
+        SkinSurface {
             objectName: "aiToolsView.detailBadge"
             visible: pane.presenter.hasDetail
+            shape: SkinSurface.ContinuousRect
             radius: 4
-            color: pane.presenter.detailTicked ? SkinKit.fade(Skin.palette.accent, 0.12)
-                                                : SkinKit.fade(Skin.palette.panelBackground, 0.6)
+            fills: [pane.presenter.detailTicked ? SkinKit.fade(Skin.palette.accent, 0.12)
+                                                : SkinKit.fade(Skin.palette.panelBackground, 0.6)]
             implicitWidth: badgeText.implicitWidth + 12
             implicitHeight: badgeText.implicitHeight + 4
             Text {
@@ -57,9 +58,7 @@ ColumnLayout {
             }
         }
     }
-    Rectangle {
-        implicitHeight: 1
-        color: Skin.palette.glow
+    SkinDivider {
         Layout.fillWidth: true
     }
 
@@ -107,11 +106,12 @@ ColumnLayout {
                 RowLayout {
                     spacing: 6
                     Layout.fillWidth: true
-                    Rectangle {
+                    SkinSurface {
                         implicitWidth: 22
                         implicitHeight: 22
+                        shape: SkinSurface.ContinuousRect
                         radius: 5
-                        color: SkinKit.fade(Skin.palette.panelBackground, 0.75)
+                        fills: [SkinKit.fade(Skin.palette.panelBackground, 0.75)]
                         Text {
                             anchors.centerIn: parent
                             text: pane.presenter.detailGlyph
@@ -220,11 +220,12 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Repeater {
                     model: pane.presenter.detailPaths
-                    delegate: Rectangle {
+                    delegate: SkinSurface {
                         id: pathRow
                         required property string modelData
+                        shape: SkinSurface.ContinuousRect
                         radius: 6
-                        color: SkinKit.fade(Skin.palette.panelBackground, 0.55)
+                        fills: [SkinKit.fade(Skin.palette.panelBackground, 0.55)]
                         implicitHeight: pathLine.implicitHeight + 16
                         Layout.fillWidth: true
                         RowLayout {
@@ -312,47 +313,59 @@ ColumnLayout {
                 symbol: "doc.text.magnifyingglass"
                 dress: pane.dress
                 Layout.fillWidth: true
-                Text {
-                    id: filesToggle
-                    objectName: "aiToolsView.filesToggle"
-                    text: (pane.filesExpanded ? "▾ " : "▸ ") + pane.presenter.detailFilesLabel
-                    textFormat: Text.PlainText
-                    font.family: pane.dress.pageFamily
-                    font.pixelSize: Skin.style.size.small
-                    color: Skin.palette.accent
-                    activeFocusOnTab: pane.presenter.hasDetail
-                    Accessible.role: Accessible.Button
-                    Accessible.name: pane.presenter.detailFilesLabel
-                    Keys.onSpacePressed: pane.filesExpanded = !pane.filesExpanded
-                    Keys.onReturnPressed: pane.filesExpanded = !pane.filesExpanded
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: pane.filesExpanded = !pane.filesExpanded
-                    }
-                    SkinFocusRing {
-                        control: filesToggle
-                    }
-                }
-                Repeater {
-                    model: pane.filesExpanded ? pane.presenter.detailFiles : []
-                    delegate: Text {
-                        required property string modelData
-                        text: modelData
+                // The disclosure group: its label, and its lines 5 points below it.
+                ColumnLayout {
+                    spacing: 0
+                    Layout.fillWidth: true
+                    Text {
+                        id: filesToggle
+                        objectName: "aiToolsView.filesToggle"
+                        text: (pane.filesExpanded ? "▾ " : "▸ ") + pane.presenter.detailFilesLabel
                         textFormat: Text.PlainText
-                        font.family: Fonts.mono
-                        font.pixelSize: Skin.style.size.tag
-                        color: Skin.palette.secondaryLabel
-                        elide: Text.ElideMiddle
-                        Layout.fillWidth: true
+                        font.family: pane.dress.pageFamily
+                        font.pixelSize: Skin.style.size.small
+                        color: Skin.palette.accent
+                        activeFocusOnTab: pane.presenter.hasDetail
+                        Accessible.role: Accessible.Button
+                        Accessible.name: pane.presenter.detailFilesLabel
+                        Keys.onSpacePressed: pane.filesExpanded = !pane.filesExpanded
+                        Keys.onReturnPressed: pane.filesExpanded = !pane.filesExpanded
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: pane.filesExpanded = !pane.filesExpanded
+                        }
+                        SkinFocusRing {
+                            control: filesToggle
+                        }
                     }
-                }
-                Text {
-                    visible: pane.filesExpanded && text.length > 0
-                    text: pane.presenter.detailRemainder
-                    textFormat: Text.PlainText
-                    font.family: pane.dress.pageFamily
-                    font.pixelSize: Skin.style.size.tag
-                    color: Skin.palette.secondaryLabel
+                    ColumnLayout {
+                        objectName: "aiToolsView.files"
+                        visible: pane.filesExpanded
+                        spacing: 4
+                        Layout.topMargin: 5
+                        Layout.fillWidth: true
+                        Repeater {
+                            model: pane.filesExpanded ? pane.presenter.detailFiles : []
+                            delegate: Text {
+                                required property string modelData
+                                text: modelData
+                                textFormat: Text.PlainText
+                                font.family: Fonts.mono
+                                font.pixelSize: Skin.style.size.tag
+                                color: Skin.palette.secondaryLabel
+                                elide: Text.ElideMiddle
+                                Layout.fillWidth: true
+                            }
+                        }
+                        Text {
+                            visible: pane.filesExpanded && text.length > 0
+                            text: pane.presenter.detailRemainder
+                            textFormat: Text.PlainText
+                            font.family: pane.dress.pageFamily
+                            font.pixelSize: Skin.style.size.tag
+                            color: Skin.palette.secondaryLabel
+                        }
+                    }
                 }
             }
 
@@ -375,9 +388,7 @@ ColumnLayout {
         }
     }
 
-    Rectangle {
-        implicitHeight: 1
-        color: Skin.palette.glow
+    SkinDivider {
         Layout.fillWidth: true
     }
     Rectangle {

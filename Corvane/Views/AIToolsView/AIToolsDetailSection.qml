@@ -14,9 +14,8 @@ ColumnLayout {
 
     spacing: 0
 
-    Rectangle {
-        implicitHeight: 1
-        color: Skin.palette.glow
+    // Laid over the top edge: the section keeps a point less of its top padding for it.
+    SkinDivider {
         Layout.fillWidth: true
     }
     ColumnLayout {
@@ -24,6 +23,7 @@ ColumnLayout {
         spacing: 7
         Layout.fillWidth: true
         Layout.margins: 14
+        Layout.topMargin: 13
 
         RowLayout {
             spacing: 5

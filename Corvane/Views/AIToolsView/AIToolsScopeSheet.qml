@@ -76,6 +76,9 @@ ConsoleSheetChrome {
             Layout.fillHeight: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
+            Layout.bottomMargin: 20
+            // The content's own bottom padding.
+            bottomMargin: 4
             ScrollBar.vertical: SkinScrollBar {
                 policy: ScrollBar.AsNeeded
             }
@@ -83,6 +86,7 @@ ConsoleSheetChrome {
             delegate: Item {
                 id: row
 
+                required property int index
                 required property string rowID
                 required property string kind
                 required property string glyph
@@ -93,21 +97,24 @@ ConsoleSheetChrome {
 
                 objectName: "aiToolsView.scope." + rowID
                 width: scopeList.width - 12
-                implicitHeight: kind === "tool" ? toolRow.implicitHeight + 4
+                // Sections stand 12 apart: 4 above a later tool's header, on the list's spacing of 8.
+                readonly property real sectionGap: index > 0 ? 4 : 0
+                implicitHeight: kind === "tool" ? toolRow.implicitHeight + sectionGap
                               : kind === "rule" ? ruleCard.implicitHeight
                               : kind === "retention" ? retention.implicitHeight + 4 : noteText.implicitHeight
 
                 RowLayout {
                     id: toolRow
                     visible: row.kind === "tool"
-                    y: 4
+                    y: row.sectionGap
                     width: parent.width
                     spacing: 8
-                    Rectangle {
+                    SkinSurface {
                         implicitWidth: 22
                         implicitHeight: 22
+                        shape: SkinSurface.ContinuousRect
                         radius: 5
-                        color: SkinKit.fade(Skin.palette.panelBackground, 0.7)
+                        fills: [SkinKit.fade(Skin.palette.panelBackground, 0.7)]
                         Text {
                             anchors.centerIn: parent
                             text: row.glyph
@@ -137,12 +144,13 @@ ConsoleSheetChrome {
                     }
                 }
 
-                Rectangle {
+                SkinSurface {
                     id: ruleCard
                     visible: row.kind === "rule"
                     width: parent.width
+                    shape: SkinSurface.ContinuousRect
                     radius: 7
-                    color: SkinKit.fade(Skin.palette.panelBackground, 0.45)
+                    fills: [SkinKit.fade(Skin.palette.panelBackground, 0.45)]
                     implicitHeight: ruleColumn.implicitHeight + 18
                     ColumnLayout {
                         id: ruleColumn
@@ -190,14 +198,15 @@ ConsoleSheetChrome {
                     }
                 }
 
-                Rectangle {
+                SkinSurface {
                     id: retention
                     objectName: "aiToolsView.scopeRetention"
                     visible: row.kind === "retention"
                     y: 4
                     width: parent.width
+                    shape: SkinSurface.ContinuousRect
                     radius: 8
-                    color: SkinKit.fade(Skin.palette.accent, 0.06)
+                    fills: [SkinKit.fade(Skin.palette.accent, 0.06)]
                     implicitHeight: retentionColumn.implicitHeight + 20
                     ColumnLayout {
                         id: retentionColumn
@@ -239,8 +248,5 @@ ConsoleSheetChrome {
             }
         }
 
-        Item {
-            implicitHeight: 4
-        }
     }
 }

@@ -20,14 +20,15 @@ Item {
         objectName: "aiToolsView.intro"
         visible: card.state === "intro"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 56, 460)
+        width: parent.width - 56
         spacing: 13
 
-        Rectangle {
+        SkinSurface {
             implicitWidth: 56
             implicitHeight: 56
+            shape: SkinSurface.ContinuousRect
             radius: 16
-            color: SkinKit.fade(Skin.palette.accent, 0.09)
+            fills: [SkinKit.fade(Skin.palette.accent, 0.09)]
             Layout.alignment: Qt.AlignHCenter
             SkinSymbol {
                 anchors.centerIn: parent
@@ -114,7 +115,7 @@ Item {
         objectName: "aiToolsView.scanning"
         visible: card.state === "scanning"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 60, 460)
+        width: parent.width - 60
         spacing: 12
 
         SkinSpinner {
@@ -154,14 +155,15 @@ Item {
         objectName: "aiToolsView.empty"
         visible: card.state === "empty"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 60, 460)
+        width: parent.width - 60
         spacing: 12
 
-        Rectangle {
+        SkinSurface {
             implicitWidth: 54
             implicitHeight: 54
+            shape: SkinSurface.ContinuousRect
             radius: 15
-            color: SkinKit.fade(Skin.palette.green, 0.09)
+            fills: [SkinKit.fade(Skin.palette.green, 0.09)]
             Layout.alignment: Qt.AlignHCenter
             SkinSymbol {
                 anchors.centerIn: parent

@@ -58,9 +58,7 @@ ColumnLayout {
             color: Skin.palette.secondaryLabel
         }
     }
-    Rectangle {
-        implicitHeight: 1
-        color: Skin.palette.glow
+    SkinDivider {
         Layout.fillWidth: true
     }
 
@@ -202,15 +200,19 @@ ColumnLayout {
                     height: parent.height
                     color: Skin.palette.accent
                 }
-                Rectangle {
+                SkinDivider {
                     anchors.bottom: parent.bottom
                     width: parent.width
-                    height: 1
-                    color: Skin.palette.glow
                 }
 
+                // The summary column is the row's button: the check box, the kind tile and the
+                // size column beside it do not show the unit.
                 MouseArea {
-                    anchors.fill: parent
+                    objectName: "aiToolsView.summary." + row.rowID
+                    x: unitRow.x + summaryColumn.x
+                    y: unitRow.y + summaryColumn.y
+                    width: summaryColumn.width
+                    height: summaryColumn.height
                     Accessible.role: Accessible.ListItem
                     Accessible.name: row.title
                     onClicked: {
@@ -268,11 +270,12 @@ ColumnLayout {
                         }
                     }
 
-                    Rectangle {
+                    SkinSurface {
                         implicitWidth: 25
                         implicitHeight: 27
+                        shape: SkinSurface.ContinuousRect
                         radius: 6
-                        color: SkinKit.fade(Skin.palette.panelBackground, 0.7)
+                        fills: [SkinKit.fade(Skin.palette.panelBackground, 0.7)]
                         SkinSymbol {
                             anchors.centerIn: parent
                             width: size
@@ -284,6 +287,7 @@ ColumnLayout {
                     }
 
                     ColumnLayout {
+                        id: summaryColumn
                         spacing: 3
                         Layout.fillWidth: true
                         RowLayout {
@@ -321,6 +325,7 @@ ColumnLayout {
                     }
 
                     ColumnLayout {
+                        objectName: "aiToolsView.size." + row.rowID
                         spacing: 2
                         Layout.minimumWidth: 58
                         Text {
@@ -351,9 +356,7 @@ ColumnLayout {
         Layout.fillHeight: list.scrollsBody
     }
 
-    Rectangle {
-        implicitHeight: 1
-        color: Skin.palette.glow
+    SkinDivider {
         Layout.fillWidth: true
     }
     RowLayout {

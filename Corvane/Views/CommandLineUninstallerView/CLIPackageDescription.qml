@@ -8,7 +8,6 @@ ColumnLayout {
     id: description
 
     required property CommandLineUninstallerPresenter presenter
-    property color divider: Skin.palette.separator
 
     readonly property var detail: presenter.detail
     readonly property color accent: Skin.palette.accent
@@ -23,8 +22,8 @@ ColumnLayout {
         font.weight: Font.DemiBold
         color: Skin.palette.secondaryLabel
     }
-    component Rule: Rectangle {
-        implicitHeight: 1
+    // A section's bottom edge: the section keeps a point less of its bottom padding for it.
+    component Rule: SkinDivider {
         Layout.fillWidth: true
     }
     component Figure: ColumnLayout {
@@ -45,7 +44,8 @@ ColumnLayout {
         Text {
             text: parent.value
             textFormat: Text.PlainText
-            font.family: Skin.style.fonts.figure
+            // The system's design under classic and precision.
+            font.family: Skin.skin === "classic" || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
             font.pixelSize: Skin.style.size.section
             font.weight: Font.DemiBold
             color: Skin.palette.label
@@ -86,13 +86,15 @@ ColumnLayout {
             spacing: 12
             Layout.fillWidth: true
 
-            Rectangle {
+            SkinSurface {
                 implicitWidth: 48
                 implicitHeight: 48
+                shape: SkinSurface.ContinuousRect
                 radius: 12
-                color: SkinKit.fade(description.accent, 0.1)
-                border.width: 0.8
-                border.color: SkinKit.fade(description.accent, 0.18)
+                fills: [SkinKit.fade(description.accent, 0.1)]
+                stroke: SkinKit.fade(description.accent, 0.18)
+                strokeWidth: 0.8
+                strokeInside: true
                 Layout.alignment: Qt.AlignTop
 
                 SkinSymbol {
@@ -159,10 +161,12 @@ ColumnLayout {
                     CLIPackagePill {
                         text: description.detail.badge || ""
                         tint: description.accent
+                        verticalPadding: 2
                     }
                     CLIPackagePill {
                         text: description.detail.sourceLabel || ""
                         tint: Skin.palette.secondaryLabel
+                        verticalPadding: 2
                     }
                 }
             }
@@ -235,34 +239,28 @@ ColumnLayout {
             objectName: "cliPackageDescription.figures"
             spacing: 0
             Layout.topMargin: 16
-            Layout.bottomMargin: 2 + 12
+            Layout.bottomMargin: 1
             Layout.fillWidth: true
             Figure {
                 title: Texts.t("安装占用")
                 value: description.detail.sizeText || ""
             }
-            Rectangle {
-                implicitWidth: 1
+            SkinDivider {
                 implicitHeight: 28
-                color: description.divider
             }
             Figure {
-                Layout.leftMargin: 8
                 title: Texts.t("依赖")
                 value: description.detail.dependencyFigure || ""
             }
-            Rectangle {
-                implicitWidth: 1
+            SkinDivider {
                 implicitHeight: 28
-                color: description.divider
             }
             Figure {
-                Layout.leftMargin: 8
                 title: Texts.t("安装时间")
                 value: description.detail.installText || ""
             }
         }
-        Rule { color: description.divider }
+        Rule {}
 
         // Dependency impact
         ColumnLayout {
@@ -270,7 +268,7 @@ ColumnLayout {
             visible: description.detail.listsDependencies === true
             spacing: 6
             Layout.topMargin: 12
-            Layout.bottomMargin: 10
+            Layout.bottomMargin: 9
             Layout.fillWidth: true
             SectionTitle {
                 text: Texts.t("依赖影响")
@@ -319,21 +317,21 @@ ColumnLayout {
         }
         Rule {
             visible: description.detail.listsDependencies === true
-            color: description.divider
         }
 
         // Install location
         ColumnLayout {
             spacing: 6
             Layout.topMargin: 12
-            Layout.bottomMargin: 10
+            Layout.bottomMargin: 9
             Layout.fillWidth: true
             SectionTitle {
                 text: Texts.t("安装位置")
             }
-            Rectangle {
+            SkinSurface {
+                shape: SkinSurface.ContinuousRect
                 radius: 6
-                color: SkinKit.fade(Skin.palette.label, 0.045)
+                fills: [SkinKit.fade(Skin.palette.label, 0.045)]
                 implicitHeight: locationRow.implicitHeight + 14
                 Layout.fillWidth: true
                 RowLayout {
@@ -381,20 +379,21 @@ ColumnLayout {
                 }
             }
         }
-        Rule { color: description.divider }
+        Rule {}
 
         // Uninstall command
         ColumnLayout {
             spacing: 6
             Layout.topMargin: 12
-            Layout.bottomMargin: 10
+            Layout.bottomMargin: 9
             Layout.fillWidth: true
             SectionTitle {
                 text: Texts.t("卸载命令")
             }
-            Rectangle {
+            SkinSurface {
+                shape: SkinSurface.ContinuousRect
                 radius: 6
-                color: SkinKit.fade(description.accent, 0.055)
+                fills: [SkinKit.fade(description.accent, 0.055)]
                 implicitHeight: commandRow.implicitHeight + 16
                 Layout.fillWidth: true
                 RowLayout {
@@ -422,7 +421,7 @@ ColumnLayout {
                 }
             }
         }
-        Rule { color: description.divider }
+        Rule {}
 
         // After the uninstall
         ColumnLayout {

@@ -14,7 +14,6 @@ Item {
     readonly property var detail: presenter.detail
     readonly property bool hasSelection: detail.hasSelection === true
     readonly property color accent: Skin.palette.accent
-    readonly property color divider: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.separator : Skin.palette.glow
     readonly property CLIPackageModel model: presenter.model
 
     objectName: "cliPackageDetail"
@@ -72,21 +71,33 @@ Item {
             CLIPackageDescription {
                 width: scroller.availableWidth
                 presenter: pane.presenter
-                divider: pane.divider
             }
         }
 
-        Rectangle {
-            implicitHeight: 1
-            color: pane.divider
+        SkinDivider {
             Layout.fillWidth: true
         }
 
-        Rectangle {
+        Item {
             objectName: "cliPackageDetail.footer"
-            color: SkinKit.fade(pane.accent, 0.035)
             implicitHeight: footer.implicitHeight + 32
             Layout.fillWidth: true
+
+            // The pane is clipped to the card's rounded rectangle (radius 12, continuous
+            // corners): the footer's fill, the only thing that reaches the bottom corners,
+            // rounds them; its top corners reach above the footer and are cut off.
+            Item {
+                anchors.fill: parent
+                clip: true
+                SkinSurface {
+                    y: -12
+                    width: parent.width
+                    height: parent.height + 12
+                    shape: SkinSurface.ContinuousRect
+                    radius: 12
+                    fills: [SkinKit.fade(pane.accent, 0.035)]
+                }
+            }
 
             ColumnLayout {
                 id: footer
@@ -129,25 +140,16 @@ Item {
                         Layout.fillWidth: true
                         Layout.minimumWidth: 4
                     }
-                    SkinButton {
+                    UninstallerActionButton {
                         id: uninstallButton
                         objectName: "cliPackageDetail.uninstall"
-                        danger: true
                         symbol: "shippingbox"
+                        labelSpacing: 7
+                        spinnerFirst: true
+                        busy: pane.model !== null && pane.model.isWorking
                         text: Texts.t("卸载命令行软件")
                         enabled: pane.presenter.canUninstall
-                        implicitHeight: Math.max(38, contentItem.implicitHeight + 16)
                         onClicked: pane.presenter.requestUninstall()
-
-                        SkinSpinner {
-                            visible: pane.model && pane.model.isWorking
-                            running: visible
-                            anchors.verticalCenter: parent.verticalCenter
-                            anchors.right: parent.left
-                            anchors.rightMargin: 6
-                            implicitWidth: 16
-                            implicitHeight: 16
-                        }
                     }
                 }
 

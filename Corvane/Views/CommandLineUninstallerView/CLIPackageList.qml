@@ -14,7 +14,6 @@ Item {
 
     readonly property CLIPackageModel model: presenter.model
     readonly property color accent: Skin.palette.accent
-    readonly property color divider: Skin.style.controlDesign === SkinStyle.DesktopDesign ? Skin.palette.separator : Skin.palette.glow
 
     objectName: "cliPackageList"
 
@@ -106,9 +105,7 @@ Item {
             }
         }
 
-        Rectangle {
-            implicitHeight: 1
-            color: pane.divider
+        SkinDivider {
             Layout.fillWidth: true
         }
 
@@ -119,13 +116,16 @@ Item {
             RowLayout {
                 objectName: "cliPackageList.scanning"
                 visible: pane.presenter.listState === "scanning"
-                anchors.centerIn: parent
+                // Leading-aligned, 20 points in, centred in the pane's height.
+                anchors.left: parent.left
+                anchors.leftMargin: 20
+                anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
 
                 SkinSpinner {
                     running: parent.visible
-                    implicitWidth: 18
-                    implicitHeight: 18
+                    implicitWidth: 16
+                    implicitHeight: 16
                     color: pane.accent
                 }
                 Text {
@@ -210,7 +210,6 @@ Item {
                 delegate: CLIPackageRow {
                     id: packageRow
                     width: rows.width
-                    divider: pane.divider
                     onChosen: {
                         rows.currentIndex = packageRow.index
                         pane.presenter.selectRow(packageRow.index)

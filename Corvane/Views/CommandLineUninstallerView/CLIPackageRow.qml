@@ -18,7 +18,6 @@ Item {
     required property string installText
     required property bool selected
     required property bool hasDependents
-    property color divider: Skin.palette.separator
 
     readonly property color accent: Skin.palette.accent
 
@@ -52,13 +51,15 @@ Item {
         anchors.verticalCenterOffset: -0.5
         spacing: 10
 
-        Rectangle {
+        SkinSurface {
             implicitWidth: 34
             implicitHeight: 34
+            shape: SkinSurface.ContinuousRect
             radius: 8
-            color: SkinKit.fade(row.accent, 0.1)
-            border.width: 0.8
-            border.color: SkinKit.fade(row.accent, 0.16)
+            fills: [SkinKit.fade(row.accent, 0.1)]
+            stroke: SkinKit.fade(row.accent, 0.16)
+            strokeWidth: 0.8
+            strokeInside: true
 
             SkinSymbol {
                 anchors.centerIn: parent
@@ -117,6 +118,7 @@ Item {
                     tint: Skin.palette.orange
                     mono: false
                     pixelSize: Skin.style.display.pill
+                    weight: Font.DemiBold
                     radius: 3
                     fillOpacity: 0.12
                 }
@@ -155,11 +157,9 @@ Item {
         }
     }
 
-    Rectangle {
+    SkinDivider {
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 1
-        color: row.divider
     }
 
     MouseArea {

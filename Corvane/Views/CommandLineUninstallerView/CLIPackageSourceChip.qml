@@ -2,7 +2,7 @@ import QtQuick
 import Corvane
 
 // One source filter chip: the accent when chosen, the panel fill otherwise, in the skin's
-// control shape (a 10-point rounded rectangle under classic).
+// control shape (a 10-point rectangle with continuous corners under classic).
 Item {
     id: chip
 
@@ -26,15 +26,17 @@ Item {
     Accessible.name: title
     Accessible.selected: selected
 
+    // The outline is centred on the chip's edge, so the surface stands a pixel outside it.
     SkinSurface {
         anchors.fill: parent
-        shape: Skin.style.controlDesign === SkinStyle.DesktopDesign ? SkinSurface.RoundedRect : Skin.style.controlShape
+        anchors.margins: -1
+        inset: 1
+        shape: Skin.style.controlDesign === SkinStyle.DesktopDesign ? SkinSurface.ContinuousRect : Skin.style.controlShape
         radius: Skin.style.controlDesign === SkinStyle.DesktopDesign ? 10 : Skin.style.controlRadius
         cut: Skin.style.controlCut
         fills: [chip.selected ? SkinKit.fade(chip.accent, 0.1) : Skin.palette.panelBackground]
         stroke: chip.selected ? SkinKit.fade(chip.accent, 0.55) : Skin.palette.glow
         strokeWidth: 1
-        strokeInside: true
     }
 
     Text {

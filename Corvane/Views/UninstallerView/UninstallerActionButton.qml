@@ -5,12 +5,16 @@ import Corvane
 // The action bar's main button: a red fill (deeper while hovered, lighter while pressed) in the
 // skin's action shape, white title after the trash symbol and, while the work runs, a spinner.
 // `stacked` lets the title take two lines across the bar's full width; beside the totals it
-// keeps one line and its natural width.
+// keeps one line and its natural width. Other pages give their own symbol, label spacing and
+// the spinner ahead of the symbol.
 T.Button {
     id: control
 
     property bool busy: false
     property bool stacked: false
+    property string symbol: "trash"
+    property real labelSpacing: 8
+    property bool spinnerFirst: false
 
     readonly property color tone: Skin.palette.red
     // The fill's strength; its changes ease out over 0.12 s unless motion is reduced.
@@ -47,26 +51,38 @@ T.Button {
 
     contentItem: Item {
         // Symbol, spinner and the title on one line: the button's natural width.
-        implicitWidth: 16 + 8 + (control.busy ? 14 + 8 : 0) + Math.ceil(titleMetrics.advanceWidth)
+        implicitWidth: 16 + control.labelSpacing + (control.busy ? 14 + control.labelSpacing : 0)
+                       + Math.ceil(titleMetrics.advanceWidth)
         implicitHeight: Math.max(18, childrenRect.height)
 
         Row {
             // Centred in the full width when stacked; the natural width beside the totals.
             anchors.centerIn: parent
-            spacing: 8
+            spacing: control.labelSpacing
 
+            SkinSpinner {
+                objectName: "uninstallerActionButton.leadingBusy"
+                visible: control.busy && control.spinnerFirst
+                running: visible
+                anchors.verticalCenter: parent.verticalCenter
+                width: visible ? 14 : 0
+                height: 14
+                padding: 0
+                color: "white"
+            }
             SkinSymbol {
+                objectName: "uninstallerActionButton.symbol"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 16
                 height: 18
                 size: Skin.style.size.emphasis
-                name: "trash"
+                name: control.symbol
                 color: "white"
                 Accessible.ignored: true
             }
             SkinSpinner {
                 objectName: "uninstallerActionButton.busy"
-                visible: control.busy
+                visible: control.busy && !control.spinnerFirst
                 running: visible
                 anchors.verticalCenter: parent.verticalCenter
                 width: visible ? 14 : 0
@@ -77,8 +93,8 @@ T.Button {
             Text {
                 objectName: "uninstallerActionButton.title"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(Math.ceil(titleMetrics.advanceWidth), Math.max(0, control.availableWidth - 16 - 8
-                                                           - (control.busy ? 14 + 8 : 0)))
+                width: Math.min(Math.ceil(titleMetrics.advanceWidth), Math.max(0, control.availableWidth - 16 - control.labelSpacing
+                                                           - (control.busy ? 14 + control.labelSpacing : 0)))
                 height: Math.max(18, implicitHeight)
                 verticalAlignment: Text.AlignVCenter
                 text: control.text
