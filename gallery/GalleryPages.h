@@ -43,6 +43,7 @@ inline constexpr GalleryPage galleryPages[] = {
     {"duplicates", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesPage.qml", 880, 900},
     {"duplicates-idle", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesIdlePage.qml", 880, 700},
     {"duplicates-empty", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesEmptyPage.qml", 880, 700},
+    {"duplicates-protected", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatesProtectedPage.qml", 880, 700},
     {"duplicate-preview", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatePreviewSheetPage.qml", 820, 0},
     {"duplicate-preview-playing", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatePreviewPlayingPage.qml", 820, 0},
     {"duplicate-preview-failed", "qrc:/qt/qml/CorvaneGallery/pages/DuplicatePreviewFailedPage.qml", 820, 0},

@@ -153,6 +153,22 @@ KeysTestCase {
         tryVerify(() => !shell.cleanController.isCleaning && shell.cleanController.lastOperation.restoredCount === 1, 10000)
     }
 
+    // A copy's folder can be selected with the mouse (and so copied); the keyboard passes it by.
+    function test_aCopysFolderIsSelectableText() {
+        const holder = searched()
+        const view = holder.view
+        settledIn(view, "duplicateGroupCard.checkbox")
+        const folder = settledIn(view, "duplicateFileLabel.folder")
+        verify(folder.text.length > 0)
+        compare(folder.activeFocusOnTab, false)
+        mousePress(folder, 1, folder.height / 2)
+        mouseMove(folder, folder.width / 2, folder.height / 2)
+        mouseMove(folder, folder.width - 1, folder.height / 2)
+        mouseRelease(folder, folder.width - 1, folder.height / 2)
+        verify(folder.selectedText !== undefined && folder.selectedText.length > 0, "the folder is selected")
+        verify(folder.text.startsWith(folder.selectedText.slice(0, 1)))
+    }
+
     function test_cancellingTheAlertKeepsTheSelection() {
         const holder = searched()
         const view = holder.view

@@ -33,4 +33,17 @@ TestCase {
         connector.done = false
         compare(fill.height, 0)
     }
+
+    // The fill grows and shrinks in 0.38 s on the desktop's ease-out curve (0, 0, 0.58, 1).
+    function test_fillEasesOut() {
+        const connector = createTemporaryObject(connectorComponent, testCase)
+        const animation = connector.fillAnimation
+        compare(animation.duration, 380)
+        compare(animation.easing.type, Easing.Bezier)
+        const curve = animation.easing.bezierCurve
+        compare(curve.length, 6)
+        const expected = [0, 0, 0.58, 1, 1, 1]
+        for (let i = 0; i < expected.length; ++i)
+            fuzzyCompare(curve[i], expected[i], 0.0001)
+    }
 }

@@ -23,14 +23,20 @@ Column {
         font.weight: Font.Medium
         color: Skin.palette.label
     }
-    Text {
+    // Selectable, so the folder can be copied.
+    TextEdit {
         id: folder
+        objectName: "duplicateFileLabel.folder"
         width: parent.width
+        readOnly: true
+        selectByMouse: true
+        activeFocusOnTab: false
+        selectionColor: SkinKit.fade(Skin.palette.accent, 0.4)
+        selectedTextColor: Skin.palette.label
         text: DuplicatePageKit.elideMiddle(DuplicatePageKit.folderOf(label.path), font.family,
                                                  font.pixelSize, width, 2)
-        textFormat: Text.PlainText
-        wrapMode: Text.WrapAnywhere
-        maximumLineCount: 2
+        textFormat: TextEdit.PlainText
+        wrapMode: TextEdit.WrapAnywhere
         font.family: Fonts.mono
         font.pixelSize: Skin.style.size.secondary
         color: Skin.palette.secondaryLabel

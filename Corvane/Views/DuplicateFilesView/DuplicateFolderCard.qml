@@ -108,13 +108,17 @@ SkinCard {
                     }
                 }
 
-                Rectangle {
+                Item {
                     objectName: "duplicateFilesView.emptyFolders"
                     visible: card.presenter.rootCount === 0
                     width: parent.width
                     height: emptyRow.implicitHeight + 20
-                    radius: 7
-                    color: SkinKit.fade(Skin.palette.label, 0.025)
+                    SkinSurface {
+                        anchors.fill: parent
+                        shape: SkinSurface.ContinuousRect
+                        radius: 7
+                        fills: [SkinKit.fade(Skin.palette.label, 0.025)]
+                    }
                     Row {
                         id: emptyRow
                         x: 10

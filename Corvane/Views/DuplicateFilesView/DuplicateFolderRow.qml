@@ -4,7 +4,7 @@ import Corvane
 
 // One compare folder: its path, shortened in the middle with the full path as tooltip, and
 // its remove button.
-Rectangle {
+Item {
     id: row
 
     required property string path
@@ -18,8 +18,13 @@ Rectangle {
 
     objectName: "duplicateFolderRow"
     implicitHeight: layout.implicitHeight + 12
-    radius: 6
-    color: SkinKit.fade(Skin.palette.label, 0.025)
+
+    SkinSurface {
+        anchors.fill: parent
+        shape: SkinSurface.ContinuousRect
+        radius: 6
+        fills: [SkinKit.fade(Skin.palette.label, 0.025)]
+    }
 
     RowLayout {
         id: layout
@@ -50,7 +55,8 @@ Rectangle {
         DuplicateIconButton {
             id: removeButton
             objectName: "duplicateFolderRow.remove"
-            Layout.leftMargin: 8
+            // A spacer of at least 8 pt, with the row's spacing on either side of it.
+            Layout.leftMargin: 16
             symbol: "xmark.circle.fill"
             symbolSize: 14
             tip: Texts.t("移除")

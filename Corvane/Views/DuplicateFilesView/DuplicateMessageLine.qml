@@ -2,7 +2,7 @@ import QtQuick
 import Corvane
 
 // The model's last result or refusal text.
-Rectangle {
+Item {
     id: line
 
     property string text
@@ -10,8 +10,13 @@ Rectangle {
 
     objectName: "duplicateFilesView.message"
     implicitHeight: message.implicitHeight + 20
-    radius: 8
-    color: SkinKit.fade(Skin.palette.accent, 0.08)
+
+    SkinSurface {
+        anchors.fill: parent
+        shape: SkinSurface.ContinuousRect
+        radius: 8
+        fills: [SkinKit.fade(Skin.palette.accent, 0.08)]
+    }
 
     Text {
         id: message
@@ -22,7 +27,8 @@ Rectangle {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.family: line.fontFamily
-        font.pixelSize: Skin.style.size.secondary
+        font.pixelSize: Skin.style.text.caption.size
+        font.weight: Skin.style.text.caption.weight
         color: Skin.palette.secondaryLabel
     }
 }

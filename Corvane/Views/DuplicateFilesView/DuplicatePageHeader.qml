@@ -17,11 +17,15 @@ Column {
         width: parent.width
         spacing: 14
 
-        Rectangle {
+        Item {
             Layout.preferredWidth: 46
             Layout.preferredHeight: 46
-            radius: 11
-            color: SkinKit.fade(Skin.palette.accent, 0.12)
+            SkinSurface {
+                anchors.fill: parent
+                shape: SkinSurface.ContinuousRect
+                radius: 11
+                fills: [SkinKit.fade(Skin.palette.accent, 0.12)]
+            }
             SkinSymbol {
                 anchors.centerIn: parent
                 name: "doc.on.doc.fill"

@@ -20,13 +20,16 @@ SkinCard {
     cornerRadius: 12
     frostedTone: "cool"
 
-    Rectangle {
+    // The orange outline is centred on the card's edge, so it stands a pixel outside it.
+    SkinSurface {
         anchors.fill: parent
+        anchors.margins: -1
+        inset: 1
         z: 2
+        shape: SkinSurface.ContinuousRect
         radius: 12
-        color: "transparent"
-        border.width: 1
-        border.color: SkinKit.fade(Skin.palette.orange, 0.25)
+        stroke: SkinKit.fade(Skin.palette.orange, 0.25)
+        strokeWidth: 1
     }
 
     // The content's ids make it immediate, not deferred; nothing needs the deferral.
@@ -73,14 +76,18 @@ SkinCard {
             }
             Repeater {
                 model: section.groups
-                delegate: Rectangle {
+                delegate: Item {
                     id: group
                     required property string keeper
                     required property var copies
                     width: column.width
                     height: groupColumn.implicitHeight + 16
-                    radius: 7
-                    color: SkinKit.fade(Skin.palette.label, 0.02)
+                    SkinSurface {
+                        anchors.fill: parent
+                        shape: SkinSurface.ContinuousRect
+                        radius: 7
+                        fills: [SkinKit.fade(Skin.palette.label, 0.02)]
+                    }
                     Column {
                         id: groupColumn
                         x: 8
@@ -99,15 +106,19 @@ SkinCard {
                         }
                         Repeater {
                             model: group.copies
-                            delegate: Rectangle {
+                            delegate: Item {
                                 id: copy
                                 required property string path
                                 required property double allocatedSize
                                 objectName: "duplicateFilesView.protectedCopy"
                                 width: groupColumn.width
                                 height: copyRow.implicitHeight + 10
-                                radius: 5
-                                color: SkinKit.fade(Skin.palette.orange, 0.045)
+                                SkinSurface {
+                                    anchors.fill: parent
+                                    shape: SkinSurface.ContinuousRect
+                                    radius: 5
+                                    fills: [SkinKit.fade(Skin.palette.orange, 0.045)]
+                                }
                                 RowLayout {
                                     id: copyRow
                                     x: 8

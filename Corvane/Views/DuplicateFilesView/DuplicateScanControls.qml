@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane
 
@@ -14,11 +13,15 @@ RowLayout {
 
     spacing: 14
 
-    Rectangle {
+    Item {
         Layout.preferredWidth: 38
         Layout.preferredHeight: 38
-        radius: 9
-        color: SkinKit.fade(Skin.palette.accent, 0.12)
+        SkinSurface {
+            anchors.fill: parent
+            shape: SkinSurface.ContinuousRect
+            radius: 9
+            fills: [SkinKit.fade(Skin.palette.accent, 0.12)]
+        }
         SkinSymbol {
             objectName: "duplicateFilesView.scanSymbol"
             anchors.centerIn: parent
@@ -28,7 +31,6 @@ RowLayout {
         }
     }
     Column {
-        Layout.fillWidth: true
         spacing: 3
         Text {
             objectName: "duplicateFilesView.scanTitle"
@@ -46,11 +48,17 @@ RowLayout {
             color: Skin.palette.secondaryLabel
         }
     }
-    BusyIndicator {
+    // The spacer keeps at least 8 pt between the texts and the controls.
+    Item {
+        Layout.fillWidth: true
+        Layout.minimumWidth: 8
+    }
+    SkinSpinner {
+        objectName: "duplicateFilesView.scanSpinner"
         visible: controls.presenter.isScanning
         running: visible
-        Layout.preferredWidth: 20
-        Layout.preferredHeight: 20
+        implicitWidth: 16
+        implicitHeight: 16
     }
     SkinButton {
         objectName: "duplicateFilesView.cancelScan"

@@ -2,7 +2,7 @@ import QtQuick
 import Corvane
 
 // One statistic of the page: symbol, title and a value shown as given.
-Rectangle {
+Item {
     id: chip
 
     property string title
@@ -12,10 +12,18 @@ Rectangle {
 
     implicitWidth: row.implicitWidth + 22
     implicitHeight: row.implicitHeight + 16
-    radius: 9
-    color: SkinKit.fade(Skin.palette.panelBackground, 0.7)
-    border.width: 1
-    border.color: SkinKit.fade(Skin.palette.glow, Skin.palette.glow.a * 0.45)
+
+    // The outline is centred on the chip's edge, so the surface stands a pixel outside it.
+    SkinSurface {
+        anchors.fill: parent
+        anchors.margins: -1
+        inset: 1
+        shape: SkinSurface.ContinuousRect
+        radius: 9
+        fills: [SkinKit.fade(Skin.palette.panelBackground, 0.7)]
+        stroke: SkinKit.fade(Skin.palette.glow, Skin.palette.glow.a * 0.45)
+        strokeWidth: 1
+    }
 
     Row {
         id: row

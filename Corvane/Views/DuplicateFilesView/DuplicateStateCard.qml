@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane
 
 // What the search is doing or found when there is no list to show.
@@ -25,11 +24,12 @@ SkinCard {
             width: parent.width - 36
             spacing: 14
 
-            BusyIndicator {
+            SkinSpinner {
+                objectName: "duplicateFilesView.stateSpinner"
                 visible: card.presenter.stateShowsProgress
                 running: visible
-                width: 20
-                height: 20
+                implicitWidth: 16
+                implicitHeight: 16
             }
             Row {
                 spacing: 7

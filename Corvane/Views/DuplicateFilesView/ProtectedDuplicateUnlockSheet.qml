@@ -153,6 +153,13 @@ ConsoleSheetChrome {
                 Layout.preferredHeight: Math.min(220, groupColumn.implicitHeight)
                 contentWidth: availableWidth
                 clip: true
+                ScrollBar.vertical: SkinScrollBar {
+                    parent: scroller
+                    x: scroller.width - width
+                    y: scroller.topPadding
+                    height: scroller.availableHeight
+                    policy: ScrollBar.AsNeeded
+                }
                 Column {
                     id: groupColumn
                     width: scroller.availableWidth
@@ -182,9 +189,10 @@ ConsoleSheetChrome {
                                     width: group.width
                                     implicitHeight: rowLayout.implicitHeight + 10
                                     onClicked: session.toggle(modelData.id)
-                                    background: Rectangle {
+                                    background: SkinSurface {
+                                        shape: SkinSurface.ContinuousRect
                                         radius: 5
-                                        color: SkinKit.fade(copyRow.chosen ? Skin.palette.accent : Skin.palette.label, 0.04)
+                                        fills: [SkinKit.fade(copyRow.chosen ? Skin.palette.accent : Skin.palette.label, 0.04)]
                                     }
                                     // The content's ids make it immediate, not deferred; nothing needs the deferral.
                                     // qmllint disable deferred-property-id
@@ -244,15 +252,18 @@ ConsoleSheetChrome {
                             Layout.preferredWidth: 21
                             Layout.fillHeight: true
                             Layout.alignment: Qt.AlignTop
-                            Rectangle {
+                            // A circle under classic, a square with continuous corners elsewhere.
+                            SkinSurface {
                                 id: badge
                                 objectName: "protectedUnlockSheet.badge"
                                 width: 21
                                 height: 21
-                                radius: sheet.console ? 2 : 10.5
-                                color: step.stepState.done ? Skin.palette.green
+                                shape: sheet.console ? SkinSurface.ContinuousRect : SkinSurface.Ellipse
+                                radius: 2
+                                readonly property color color: step.stepState.done ? Skin.palette.green
                                      : step.stepState.active ? Skin.palette.accent
                                      : SkinKit.fade(Skin.palette.secondaryLabel, 0.18)
+                                fills: [badge.color]
                                 SkinSymbol {
                                     anchors.centerIn: parent
                                     visible: step.stepState.done
@@ -313,6 +324,23 @@ ConsoleSheetChrome {
                                 text: session.phrase
                                 onTextEdited: session.phrase = text
                                 font.family: Fonts.mono; font.pixelSize: Skin.style.size.secondary; font.weight: Font.DemiBold
+                                color: Skin.palette.label
+                                placeholderTextColor: Skin.palette.tertiaryLabel
+                                selectionColor: SkinKit.fade(Skin.palette.accent, 0.4)
+                                selectedTextColor: Skin.palette.label
+                                leftPadding: 7
+                                rightPadding: 7
+                                topPadding: 4
+                                bottomPadding: 4
+                                opacity: enabled ? 1 : 0.5
+                                // The rounded-border field in the sheet's colours.
+                                background: Rectangle {
+                                    implicitHeight: 22
+                                    radius: 5
+                                    color: SkinKit.fade(Skin.palette.label, 0.05)
+                                    border.width: 1
+                                    border.color: Skin.palette.separator
+                                }
                                 SkinFocusRing {}
                             }
                             Text {
@@ -339,7 +367,7 @@ ConsoleSheetChrome {
                 Layout.fillWidth: true
                 spacing: 6
                 Text { text: SkinKit.localized("TRASH.ONLY"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.fine; font.bold: true; font.letterSpacing: 0.5; color: Skin.palette.accent }
-                Text { text: SkinKit.localized("//"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.fine; font.bold: true; color: SkinKit.fade(Skin.palette.secondaryLabel, 0.5) }
+                Text { text: SkinKit.localized("//"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.fine; font.bold: true; font.letterSpacing: 0.5; color: SkinKit.fade(Skin.palette.secondaryLabel, 0.5) }
                 Text { text: SkinKit.localized("RECOVERABLE"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.fine; font.bold: true; font.letterSpacing: 0.5; color: Skin.palette.secondaryLabel }
                 Item { Layout.fillWidth: true }
                 Text { text: SkinKit.localized("LOCAL.ONLY"); font.family: Fonts.mono; font.pixelSize: Skin.style.size.fine; font.bold: true; font.letterSpacing: 0.5; color: SkinKit.fade(Skin.palette.accent, 0.7) }

@@ -15,6 +15,7 @@ Item {
 
     readonly property var look: DuplicatePageKit.connectorLook(done, active, Skin.style.controlDesign === SkinStyle.DesktopDesign)
     property bool shown: false
+    readonly property alias fillAnimation: fillAnimation
 
     objectName: "timelineConnector"
 
@@ -24,9 +25,15 @@ Item {
     }
     onDoneChanged: if (shown) progress = done ? 1 : 0
 
+    // The desktop's ease-out curve.
     Behavior on progress {
         enabled: connector.shown && !Skin.reduceMotion
-        NumberAnimation { duration: 380; easing.type: Easing.OutCubic }
+        NumberAnimation {
+            id: fillAnimation
+            duration: 380
+            easing.type: Easing.Bezier
+            easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+        }
     }
 
     Rectangle {
