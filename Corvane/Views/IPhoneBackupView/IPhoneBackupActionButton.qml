@@ -8,7 +8,7 @@ SkinButton {
     id: button
 
     property bool destructive: false
-    readonly property bool rounded: Skin.style.isClassic
+    readonly property bool rounded: IPhoneBackupSkin.dress(Skin.style).roundedActions
     readonly property bool darkScheme: Skin.palette.dark
 
     danger: destructive
