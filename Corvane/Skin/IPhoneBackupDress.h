@@ -21,6 +21,8 @@ class IPhoneBackupDress : public QObject
     Q_PROPERTY(QString pageFamily READ pageFamily CONSTANT)
     Q_PROPERTY(QString titleFamily READ titleFamily CONSTANT)
     Q_PROPERTY(bool showsConsoleBanner READ showsConsoleBanner CONSTANT)
+    // The detail pane's actions are the page's own rounded buttons (classic), else the skin's.
+    Q_PROPERTY(bool roundedActions READ roundedActions CONSTANT)
 
 public:
     struct Record
@@ -37,6 +39,7 @@ public:
     QString pageFamily() const { return SkinFonts::family(record(m_skin).page); }
     QString titleFamily() const { return SkinFonts::family(record(m_skin).title); }
     bool showsConsoleBanner() const { return record(m_skin).consoleBanner; }
+    bool roundedActions() const { return record(m_skin).ownAccent; }
 
     Q_INVOKABLE QColor accent(SkinPalette *palette) const;
     // Inner panels, chips and unselected rows.

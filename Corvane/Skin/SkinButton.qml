@@ -20,13 +20,17 @@ T.Button {
     readonly property string kind: danger ? "danger" : primary ? "primary" : "secondary"
     readonly property bool classicLook: Skin.style.isClassic && !danger
     readonly property SkinPalette colors: Skin.palette
+    // The accent of the fill, the outline and the glow; a page may give its own tint.
+    property color tint: colors.accent
+    // Between the spinner or the symbol and the title.
+    property real labelSpacing: 5
     // The label's colour; a page may give its own.
     property color foreground: {
         if (danger)
             return "white"
         if (classicLook)
             return primary ? colors.onAccent : colors.label
-        return primary ? colors.onAccent : colors.accent
+        return primary ? colors.onAccent : control.tint
     }
     // Room around the shape for glows and shadows.
     readonly property real overflow: 8
@@ -53,7 +57,7 @@ T.Button {
     Keys.onEnterPressed: control.clicked()
 
     contentItem: Row {
-        spacing: 5
+        spacing: control.labelSpacing
         Text {
             visible: control.primary && !control.danger && !control.classicLook
             anchors.verticalCenter: parent.verticalCenter
@@ -110,7 +114,7 @@ T.Button {
             strokeWidth: control.classicLook || control.primary && !control.danger ? 1 : 0.8
             strokeInside: control.classicLook
             shadows: control.primary && !control.danger && !control.classicLook && Skin.style.primaryGlow
-                     ? [{ color: SkinKit.fade(control.colors.accent, 0.45), radius: 5, x: 0, y: 0 }]
+                     ? [{ color: SkinKit.fade(control.tint, 0.45), radius: 5, x: 0, y: 0 }]
                      : control.classicLook && !control.primary && !control.colors.dark
                        ? [{ color: Qt.rgba(0, 0, 0, 0.12), radius: 1.5, x: 0, y: 0.5 }] : []
         }
@@ -125,13 +129,13 @@ T.Button {
             return SkinKit.fade(c.red, down ? 0.7 : 0.9)
         if (classicLook) {
             if (primary)
-                return down ? Qt.darker(c.accent, 1.15) : c.accent
+                return down ? Qt.darker(control.tint, 1.15) : control.tint
             if (c.dark)
                 return Qt.rgba(1, 1, 1, down ? 0.24 : 0.16)
             return down ? Qt.rgba(0.9, 0.9, 0.9, 1) : Qt.rgba(1, 1, 1, 1)
         }
         if (primary)
-            return SkinKit.fade(c.accent, down ? 0.7 : 1.0)
+            return SkinKit.fade(control.tint, down ? 0.7 : 1.0)
         return SkinKit.fade(c.panelBackground, down ? 0.7 : 1.0)
     }
 
@@ -141,6 +145,6 @@ T.Button {
             return SkinKit.fade(c.red, 0.5)
         if (classicLook)
             return primary ? "transparent" : c.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.14)
-        return SkinKit.fade(c.accent, primary ? 0.8 : 0.45)
+        return SkinKit.fade(control.tint, primary ? 0.8 : 0.45)
     }
 }

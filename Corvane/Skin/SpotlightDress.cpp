@@ -37,6 +37,15 @@ QColor SpotlightDress::sectionFill(SkinPalette *palette) const
     return panel;
 }
 
+QColor SpotlightDress::secondaryText(SkinPalette *palette)
+{
+    if (!palette)
+        return QColor(Qt::transparent);
+    QColor label = palette->label();
+    label.setAlphaF(label.alphaF() * (palette->dark() ? 0.78f : 0.70f));
+    return label;
+}
+
 QColor SpotlightDress::toneColor(const QString &tone, const QColor &accent, SkinPalette *palette)
 {
     if (tone == QLatin1String("accent"))

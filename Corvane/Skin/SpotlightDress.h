@@ -33,6 +33,10 @@ class SpotlightDress : public QObject
     // The index size figure, and its size for a text of ten characters or more.
     Q_PROPERTY(qreal figureSize READ figureSize CONSTANT)
     Q_PROPERTY(qreal longFigureSize READ longFigureSize CONSTANT)
+    // The page's half-point sizes: the code label, counts and row sizes, row and button titles.
+    Q_PROPERTY(qreal codeLabelSize READ codeLabelSize CONSTANT)
+    Q_PROPERTY(qreal countSize READ countSize CONSTANT)
+    Q_PROPERTY(qreal rowTitleSize READ rowTitleSize CONSTANT)
 
 public:
     struct Record
@@ -60,11 +64,16 @@ public:
     QColor primaryLabelColor() const { return record(m_skin).whitePrimaryLabel ? Qt::white : Qt::black; }
     qreal figureSize() const { return 48; }
     qreal longFigureSize() const { return 36; }
+    qreal codeLabelSize() const { return 10.5; }
+    qreal countSize() const { return 11.5; }
+    qreal rowTitleSize() const { return 12.5; }
 
     // The page's own blue for the colour scheme.
     Q_INVOKABLE static QColor ownAccentColor(bool dark);
     // The fill of the cache section.
     Q_INVOKABLE QColor sectionFill(SkinPalette *palette) const;
+    // The page's secondary text: the primary label at 0.78 in dark mode, 0.70 in light mode.
+    Q_INVOKABLE static QColor secondaryText(SkinPalette *palette);
     // A tone of the page ("accent", "red", "orange", "green", else secondary) in a palette.
     Q_INVOKABLE static QColor toneColor(const QString &tone, const QColor &accent, SkinPalette *palette);
 

@@ -130,6 +130,68 @@ KeysTestCase {
         compare(control(view, "spotlight.index.primary").foreground, Qt.color(data.label))
     }
 
+    // The primary index button wears the page's blue under classic in both schemes, the
+    // skin's accent elsewhere; the cache buttons wear the page accent.
+    function test_buttonTints_data() {
+        return [
+            { tag: "classic", skin: "classic", classic: true },
+            { tag: "eva", skin: "eva", classic: false },
+        ]
+    }
+
+    function test_buttonTints(data) {
+        testCase.Window.window.Skin.skin = data.skin
+        const view = page("ready").view
+        const primary = control(view, "spotlight.index.primary")
+        const expected = data.classic ? Qt.rgba(0.09, 0.42, 0.91, 1) : Skin.palette.accent
+        verify(Qt.colorEqual(primary.tint, expected), "primary tint " + primary.tint)
+        verify(Qt.colorEqual(control(view, "spotlightView.clean").tint, view.accent))
+        verify(Qt.colorEqual(control(view, "spotlightView.readCaches").tint, view.accent))
+    }
+
+    // Only a shown "停用辅助读取" is followed by its divider in the maintenance menu.
+    function test_disableHelperDivider_data() {
+        return [
+            { tag: "ready", state: "ready", shown: true },
+            { tag: "not registered", state: "notRegistered", shown: false },
+        ]
+    }
+
+    function test_disableHelperDivider(data) {
+        const view = page(data.state).view
+        compare(view.presenter.showsDisableHelper, data.shown)
+        const menu = control(view, "spotlightView.moreMenu")
+        mouseClick(control(view, "spotlightView.moreActions"))
+        tryCompare(menu, "opened", true)
+        const entry = control(menu.contentItem, "spotlightView.disableHelper")
+        compare(entry.visible, data.shown)
+        compare(control(menu.contentItem, "spotlightView.disableHelperDivider").visible, data.shown)
+        menu.close()
+        tryCompare(menu, "opened", false)
+    }
+
+    // The footer sets the summary beside the clean button whenever both fit its width (here
+    // a footer well under 420 wide).
+    function test_footerSideBySideWhenItFits_data() {
+        return [
+            { tag: "fits", width: 460, sideBySide: true },
+        ]
+    }
+
+    function test_footerSideBySideWhenItFits(data) {
+        const holder = page("ready")
+        holder.anchors.fill = undefined
+        holder.width = data.width
+        holder.height = 1200
+        const view = holder.view
+        const clean = control(view, "spotlightView.clean")
+        const size = control(view, "spotlightView.selectedSize")
+        const beside = () => clean.mapToItem(view, 0, 0).y < size.mapToItem(view, 0, 0).y + size.height
+        tryVerify(() => view.width === data.width && clean.parent.width > 100 && beside() === data.sideBySide, 3000,
+                  "button " + (data.sideBySide ? "beside" : "under") + " the summary")
+        compare(Math.abs(clean.width - clean.parent.width) < 1, !data.sideBySide)
+    }
+
     function test_rebuildOnlyAfterItsConfirmation() {
         const holder = page("ready")
         const view = holder.view

@@ -175,14 +175,12 @@ ColumnLayout {
         RowLayout {
             spacing: 8
             Layout.fillWidth: true
-            SkinButton {
+            IPhoneBackupActionButton {
                 id: revealButton
                 objectName: "iphoneBackupView.reveal"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.minimumHeight: 31
-                font.pixelSize: Skin.style.size.emphasis
-                font.weight: Font.DemiBold
                 text: Texts.t("文件管理器")
                 symbol: "folder"
                 onClicked: detail.presenter.reveal()
@@ -194,14 +192,12 @@ ColumnLayout {
                     text: Texts.t("在文件管理器中显示")
                 }
             }
-            SkinButton {
+            IPhoneBackupActionButton {
                 objectName: "iphoneBackupView.trash"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.minimumHeight: 31
-                font.pixelSize: Skin.style.size.emphasis
-                font.weight: Font.DemiBold
-                danger: true
+                destructive: true
                 text: Texts.t("移到废纸篓")
                 symbol: "trash"
                 enabled: detail.presenter.trashEnabled

@@ -47,12 +47,13 @@ ColumnLayout {
         spacing: 12
         Layout.fillWidth: true
 
-        Rectangle {
+        SkinSurface {
             Layout.alignment: Qt.AlignTop
             implicitWidth: 42
             implicitHeight: 42
+            shape: SkinSurface.ContinuousRect
             radius: 11
-            color: SkinKit.fade(header.accent, 0.1)
+            fills: [SkinKit.fade(header.accent, 0.1)]
             SkinSymbol {
                 anchors.centerIn: parent
                 width: size
@@ -94,6 +95,7 @@ ColumnLayout {
             busy: header.presenter.isScanning
             font.pixelSize: Skin.style.size.emphasis
             font.weight: Font.DemiBold
+            labelSpacing: 6
             enabled: header.presenter.rescanEnabled
             onClicked: header.presenter.rescan()
         }

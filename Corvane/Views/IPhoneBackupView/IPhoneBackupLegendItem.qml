@@ -20,14 +20,16 @@ AbstractButton {
 
     objectName: "iphoneBackupView.legendItem"
     implicitWidth: Math.max(165, Math.min(280, row.implicitWidth + 16))
+    // The legend's grid gives the column's width.
     implicitHeight: row.implicitHeight + 8
     focusPolicy: Qt.NoFocus
     Accessible.name: deviceName + " " + shareText
     onClicked: presenter.locate(backupID)
 
-    background: Rectangle {
+    background: SkinSurface {
+        shape: SkinSurface.ContinuousRect
         radius: 6
-        color: item.selected ? SkinKit.fade(item.accent, 0.1) : "transparent"
+        fills: [item.selected ? SkinKit.fade(item.accent, 0.1) : "transparent"]
     }
 
     // The content's ids make it immediate, not deferred; nothing needs the deferral.

@@ -81,24 +81,31 @@ SkinCard {
             }
         }
 
-        Repeater {
-            model: card.presenter.rows
-            delegate: IPhoneBackupRow {
-                Layout.fillWidth: true
-                presenter: card.presenter
-                dress: card.dress
-                accent: card.accent
-                panelFill: card.panelFill
+        ColumnLayout {
+            objectName: "iphoneBackupView.rows"
+            visible: card.presenter.rows.count > 0
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: card.presenter.rows
+                delegate: IPhoneBackupRow {
+                    Layout.fillWidth: true
+                    presenter: card.presenter
+                    dress: card.dress
+                    accent: card.accent
+                    panelFill: card.panelFill
+                }
             }
         }
 
-        Rectangle {
+        SkinSurface {
             objectName: "iphoneBackupView.filteredEmpty"
             visible: card.presenter.rows.count === 0
             Layout.fillWidth: true
             implicitHeight: filteredEmpty.implicitHeight + 56
+            shape: SkinSurface.ContinuousRect
             radius: 12
-            color: card.panelFill
+            fills: [card.panelFill]
             ColumnLayout {
                 id: filteredEmpty
                 anchors.centerIn: parent

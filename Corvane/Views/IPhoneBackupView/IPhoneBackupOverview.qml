@@ -63,7 +63,7 @@ SkinCard {
                     objectName: "iphoneBackupView.total"
                     text: card.presenter.totalText
                     textFormat: Text.PlainText
-                    font.family: Skin.style.fonts.figure
+                    font.family: Fonts.rounded
                     font.pixelSize: Skin.style.display.backupTotal
                     font.bold: true
                     color: Skin.palette.label
@@ -116,6 +116,7 @@ SkinCard {
         }
 
         ColumnLayout {
+            id: distribution
             objectName: "iphoneBackupView.distribution"
             visible: card.presenter.showsDistribution
             spacing: 10
@@ -164,13 +165,23 @@ SkinCard {
                 }
             }
 
-            Flow {
+            // Adaptive columns of 165 to 280, 8 apart, rows 6 apart, from the leading edge.
+            GridLayout {
+                id: legend
                 objectName: "iphoneBackupView.legend"
+                // From the section's width: the grid's own follows its columns.
+                readonly property real span: distribution.width
+                readonly property int count: Math.max(1, Math.floor((span + 8) / (165 + 8)))
+                readonly property real cellWidth: Math.min(280, (span - (count - 1) * 8) / count)
                 Layout.fillWidth: true
-                spacing: 6
+                columns: count
+                columnSpacing: 8
+                rowSpacing: 6
                 Repeater {
                     model: card.presenter.segments
                     delegate: IPhoneBackupLegendItem {
+                        Layout.preferredWidth: legend.cellWidth
+                        Layout.alignment: Qt.AlignLeft
                         presenter: card.presenter
                         dress: card.dress
                         accent: card.accent

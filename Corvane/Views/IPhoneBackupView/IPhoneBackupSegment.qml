@@ -31,14 +31,19 @@ AbstractButton {
         onHoveredChanged: segment.presenter.setHovered(segment.backupID, hovered)
     }
 
-    Rectangle {
+    // The selected backup's outline is centred on the capsule's edge, so the surface stands
+    // a pixel outside it.
+    SkinSurface {
+        objectName: "iphoneBackupView.segmentShape"
         anchors.verticalCenter: parent.verticalCenter
-        width: segment.segmentWidth
-        height: segment.highlighted ? 11 : 8
-        radius: height / 2
-        color: SkinKit.fade(segment.tint, segment.highlighted ? 1.0 : 0.58)
-        border.width: segment.selected ? 1 : 0
-        border.color: SkinKit.fade(Skin.palette.label, 0.35)
+        x: -1
+        width: segment.segmentWidth + 2
+        height: (segment.highlighted ? 11 : 8) + 2
+        inset: 1
+        shape: SkinSurface.Capsule
+        fills: [SkinKit.fade(segment.tint, segment.highlighted ? 1.0 : 0.58)]
+        stroke: segment.selected ? SkinKit.fade(Skin.palette.label, 0.35) : "transparent"
+        strokeWidth: segment.selected ? 1 : 0
     }
 
     SkinToolTip {

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Corvane
 
 // One figure of the storage overview: a title above a value.
-Rectangle {
+SkinSurface {
     id: chip
 
     property string title
@@ -14,8 +14,9 @@ Rectangle {
 
     implicitWidth: Math.max(112, content.implicitWidth + 24)
     implicitHeight: content.implicitHeight + 20
+    shape: SkinSurface.ContinuousRect
     radius: 10
-    color: fill
+    fills: [chip.fill]
 
     ColumnLayout {
         id: content

@@ -30,10 +30,11 @@ Item {
     Keys.onReturnPressed: row.toggled()
     Keys.onEnterPressed: row.toggled()
 
-    Rectangle {
+    SkinSurface {
         anchors.fill: parent
+        shape: SkinSurface.ContinuousRect
         radius: 8
-        color: SkinKit.fade(row.accent, row.isSelected ? 0.04 : 0.015)
+        fills: [SkinKit.fade(row.accent, row.isSelected ? 0.04 : 0.015)]
     }
 
     MouseArea {
@@ -61,11 +62,12 @@ Item {
             name: row.isSelected ? "checkmark.square.fill" : "square"
             color: row.isSelected ? row.accent : Skin.palette.secondaryLabel
         }
-        Rectangle {
+        SkinSurface {
             implicitWidth: 24
             implicitHeight: 24
+            shape: SkinSurface.ContinuousRect
             radius: 6
-            color: SkinKit.fade(row.accent, 0.06)
+            fills: [SkinKit.fade(row.accent, 0.06)]
             SkinSymbol {
                 anchors.centerIn: parent
                 width: size
@@ -81,7 +83,7 @@ Item {
             textFormat: Text.PlainText
             text: row.rowTitle
             font.family: row.dress.pageFamily
-            font.pixelSize: Skin.style.size.running
+            font.pixelSize: row.dress.rowTitleSize
             font.weight: Font.Medium
             color: Skin.palette.label
         }
@@ -89,8 +91,8 @@ Item {
             Layout.leftMargin: 6
             text: row.rowSize
             font.family: Fonts.mono
-            font.pixelSize: Skin.style.size.secondary
-            color: Skin.palette.secondaryLabel
+            font.pixelSize: row.dress.countSize
+            color: row.dress.secondaryText(Skin.palette)
         }
     }
 

@@ -52,12 +52,16 @@ Item {
             readButton.forceActiveFocus(Qt.TabFocusReason)
     }
 
-    Rectangle {
+    // The outline is centred on the section's edge, so the surface stands a pixel outside it.
+    SkinSurface {
         anchors.fill: parent
+        anchors.margins: -1
+        inset: 1
+        shape: SkinSurface.ContinuousRect
         radius: 13
-        color: section.dress.sectionFill(Skin.palette)
-        border.width: 1
-        border.color: SkinKit.fade(Skin.palette.label, 0.07)
+        fills: [section.dress.sectionFill(Skin.palette)]
+        stroke: SkinKit.fade(Skin.palette.label, 0.07)
+        strokeWidth: 1
     }
 
     ColumnLayout {
@@ -72,6 +76,7 @@ Item {
             ColumnLayout {
                 spacing: 4
                 Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
                 Text {
                     text: Texts.t("用户缓存")
                     font.family: section.dress.pageFamily
@@ -83,26 +88,29 @@ Item {
                     text: Texts.t("只移入废纸篓，可恢复")
                     font.family: section.dress.pageFamily
                     font.pixelSize: Skin.style.size.running
-                    color: Skin.palette.secondaryLabel
+                    color: section.dress.secondaryText(Skin.palette)
                 }
                 Text {
                     objectName: "spotlightView.rebuildNote"
                     text: Texts.t("桌面搜索的缓存（GNOME 的 Tracker 3、KDE 的 Baloo）由它们的索引程序 tracker-miner-fs-3 与 baloo_file 在下次运行时重建；索引程序运行时不清理。")
                     font.family: section.dress.pageFamily
                     font.pixelSize: Skin.style.size.secondary
-                    color: Skin.palette.secondaryLabel
+                    color: section.dress.secondaryText(Skin.palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
             }
             SkinButton {
                 id: readButton
+                Layout.alignment: Qt.AlignTop
+                tint: section.accent
                 objectName: "spotlightView.readCaches"
                 text: section.presenter.readButtonTitle
                 enabled: section.presenter.readEnabled
                 onClicked: section.presenter.scanCaches()
             }
             SkinSpinner {
+                Layout.alignment: Qt.AlignTop
                 visible: section.presenter.isScanning
                 running: visible
                 implicitWidth: 18
@@ -110,11 +118,12 @@ Item {
             }
             Text {
                 objectName: "spotlightView.found"
+                Layout.alignment: Qt.AlignTop
                 visible: !section.presenter.isScanning && text.length > 0
                 text: section.presenter.foundText
                 font.family: section.dress.pageFamily
-                font.pixelSize: Skin.style.size.secondary
-                color: Skin.palette.secondaryLabel
+                font.pixelSize: section.dress.countSize
+                color: section.dress.secondaryText(Skin.palette)
             }
         }
 
@@ -155,8 +164,8 @@ Item {
                 objectName: "spotlightView.selection"
                 text: section.presenter.selectionText
                 font.family: section.dress.pageFamily
-                font.pixelSize: Skin.style.size.secondary
-                color: Skin.palette.secondaryLabel
+                font.pixelSize: section.dress.countSize
+                color: section.dress.secondaryText(Skin.palette)
             }
         }
 
@@ -213,22 +222,24 @@ Item {
                 x: 16
                 y: 16
                 width: parent.width - 32
-                readonly property bool fits: width >= 420
+                // Side by side when the summary, the spacing, the least space and the button fit.
+                readonly property bool fits: width >= summary.implicitWidth + 18 + 16 + 18 + cleanButton.implicitWidth
                 columns: fits ? 3 : 1
                 columnSpacing: 18
                 rowSpacing: 12
                 ColumnLayout {
+                    id: summary
                     spacing: 2
                     Text {
                         text: Texts.t("已选缓存")
                         font.family: section.dress.pageFamily
-                        font.pixelSize: Skin.style.size.secondary
-                        color: Skin.palette.secondaryLabel
+                        font.pixelSize: section.dress.countSize
+                        color: section.dress.secondaryText(Skin.palette)
                     }
                     Text {
                         objectName: "spotlightView.selectedSize"
                         text: section.presenter.selectedSizeText
-                        font.family: section.dress.titleFamily
+                        font.family: Fonts.rounded
                         font.pixelSize: Skin.style.size.pageFigure
                         font.weight: Font.DemiBold
                         color: Skin.palette.label
@@ -238,8 +249,15 @@ Item {
                 SkinButton {
                     id: cleanButton
                     objectName: "spotlightView.clean"
+                    tint: section.accent
                     Layout.fillWidth: !footer.fits
                     primary: true
+                    // The title's own size and weight and its room inside the skin's padding.
+                    font.family: section.dress.pageFamily
+                    font.pixelSize: section.dress.rowTitleSize
+                    font.weight: Font.DemiBold
+                    leftPadding: (classicLook ? 12 : 14) + 8
+                    topPadding: (classicLook ? 4 : 7) + 3
                     text: section.presenter.cleanTitle
                     enabled: section.presenter.cleanEnabled
                     onClicked: {
@@ -275,7 +293,7 @@ Item {
                 text: section.presenter.emptyText
                 font.family: section.dress.pageFamily
                 font.pixelSize: Skin.style.size.emphasis
-                color: Skin.palette.secondaryLabel
+                color: section.dress.secondaryText(Skin.palette)
             }
         }
 
@@ -297,7 +315,7 @@ Item {
                 text: section.presenter.lastMessage
                 font.family: section.dress.pageFamily
                 font.pixelSize: Skin.style.size.running
-                color: Skin.palette.secondaryLabel
+                color: section.dress.secondaryText(Skin.palette)
             }
             Text {
                 objectName: "spotlightView.errorMessage"

@@ -32,8 +32,8 @@ SkinCard {
             Text {
                 text: Texts.t("读取诊断")
                 font.family: sheet.dress.pageFamily
-                font.pixelSize: Skin.style.size.cardTitle
-                font.weight: Font.DemiBold
+                font.pixelSize: Skin.style.text.headline.size
+                font.weight: Skin.style.text.headline.weight
                 color: Skin.palette.label
             }
             Item { Layout.fillWidth: true }
@@ -58,7 +58,7 @@ SkinCard {
                 textFormat: TextEdit.PlainText
                 text: sheet.presenter ? sheet.presenter.diagnosticsText : "—"
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.secondary
+                font.pixelSize: sheet.dress.countSize
                 color: Skin.palette.label
             }
         }

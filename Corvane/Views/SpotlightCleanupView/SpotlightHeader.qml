@@ -14,12 +14,13 @@ RowLayout {
     spacing: 12
     Layout.bottomMargin: 2
 
-    Rectangle {
+    SkinSurface {
         Layout.alignment: Qt.AlignTop
         implicitWidth: 42
         implicitHeight: 42
+        shape: SkinSurface.ContinuousRect
         radius: 11
-        color: SkinKit.fade(header.accent, 0.09)
+        fills: [SkinKit.fade(header.accent, 0.09)]
         SkinSymbol {
             anchors.centerIn: parent
             width: size
@@ -32,6 +33,7 @@ RowLayout {
 
     ColumnLayout {
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
         spacing: 5
         RowLayout {
             spacing: 8
@@ -49,7 +51,7 @@ RowLayout {
                 visible: header.dress.showsCodeLabel
                 text: "SYS.LOCATE"
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.small
+                font.pixelSize: header.dress.codeLabelSize
                 font.weight: Font.DemiBold
                 color: header.accent
             }
@@ -60,7 +62,7 @@ RowLayout {
             text: Texts.t("查看 locate 文件名索引的占用，管理用户的索引缓存。")
             font.family: header.dress.pageFamily
             font.pixelSize: Skin.style.size.emphasis
-            color: Skin.palette.secondaryLabel
+            color: header.dress.secondaryText(Skin.palette)
         }
     }
 }

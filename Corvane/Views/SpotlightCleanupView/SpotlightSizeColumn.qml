@@ -38,11 +38,12 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            Rectangle {
+            SkinSurface {
                 implicitWidth: 32
                 implicitHeight: 32
+                shape: SkinSurface.ContinuousRect
                 radius: 8
-                color: SkinKit.fade(column.accent, 0.1)
+                fills: [SkinKit.fade(column.accent, 0.1)]
                 SkinSymbol {
                     anchors.centerIn: parent
                     width: size
@@ -60,11 +61,11 @@ Item {
                 color: Skin.palette.label
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-            Rectangle {
+            SkinSurface {
                 implicitWidth: badge.implicitWidth + 18
                 implicitHeight: badge.implicitHeight + 10
-                radius: height / 2
-                color: SkinKit.fade(column.accent, 0.1)
+                shape: SkinSurface.Capsule
+                fills: [SkinKit.fade(column.accent, 0.1)]
                 Row {
                     id: badge
                     anchors.centerIn: parent
@@ -73,14 +74,14 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: size
                         height: size
-                        size: Skin.style.size.small
+                        size: column.dress.codeLabelSize
                         name: "lock.fill"
                         color: Skin.palette.label
                     }
                     Text {
                         text: Texts.t("只读")
                         font.family: column.dress.pageFamily
-                        font.pixelSize: Skin.style.size.small
+                        font.pixelSize: column.dress.codeLabelSize
                         font.weight: Font.Medium
                         color: Skin.palette.label
                     }
@@ -96,22 +97,22 @@ Item {
                 font.family: column.dress.sizeFamily
                 font.pixelSize: column.presenter.sizeTextIsLong ? column.dress.longFigureSize : column.dress.figureSize
                 font.weight: Font.DemiBold
-                color: column.presenter.isSizeStale ? Skin.palette.secondaryLabel : column.accent
+                color: column.presenter.isSizeStale ? column.dress.secondaryText(Skin.palette) : column.accent
             }
             Text {
                 text: Texts.t("不参与缓存清理")
                 font.family: column.dress.pageFamily
                 font.pixelSize: Skin.style.size.running
-                color: Skin.palette.secondaryLabel
+                color: column.dress.secondaryText(Skin.palette)
             }
         }
 
-        Rectangle {
+        SkinSurface {
             objectName: "spotlightView.healthPill"
             implicitWidth: pill.implicitWidth + 18
             implicitHeight: pill.implicitHeight + 10
-            radius: height / 2
-            color: SkinKit.fade(Skin.palette.panelBackground, 0.55)
+            shape: SkinSurface.Capsule
+            fills: [SkinKit.fade(Skin.palette.panelBackground, 0.55)]
             Row {
                 id: pill
                 anchors.centerIn: parent
@@ -127,7 +128,7 @@ Item {
                     objectName: "spotlightView.healthTitle"
                     text: column.presenter.healthTitle
                     font.family: column.dress.pageFamily
-                    font.pixelSize: Skin.style.size.secondary
+                    font.pixelSize: column.dress.countSize
                     font.weight: Font.Medium
                     color: Skin.palette.label
                 }

@@ -57,7 +57,7 @@ Item {
                 text: column.presenter.statusNote
                 font.family: column.dress.pageFamily
                 font.pixelSize: Skin.style.size.running
-                color: Skin.palette.secondaryLabel
+                color: column.dress.secondaryText(Skin.palette)
             }
         }
 
@@ -67,8 +67,21 @@ Item {
             primary: true
             text: column.presenter.primaryTitle
             foreground: column.dress.primaryLabelColor
+            // The page's own blue of the light scheme in both schemes, else the skin's accent.
+            tint: column.dress.ownAccent ? column.dress.ownAccentColor(false) : Skin.palette.accent
             busy: column.presenter.isIndexBusy
             enabled: !column.presenter.isIndexBusy
+            opacity: column.presenter.isIndexBusy ? 0.7 : 1.0
+            labelSpacing: 7
+            font.family: column.dress.pageFamily
+            font.pixelSize: column.dress.rowTitleSize
+            font.weight: Font.DemiBold
+            topPadding: (classicLook ? 4 : 7) + 3
+            // The label stands in the middle of the full-width button.
+            readonly property real sidePadding: classicLook ? 12 : 14
+            implicitWidth: implicitContentWidth + 2 * sidePadding
+            leftPadding: Math.max(sidePadding, (width - implicitContentWidth) / 2)
+            rightPadding: sidePadding
             onClicked: column.presenter.performPrimaryAction()
         }
 
@@ -79,15 +92,15 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: size
                 height: size
-                size: Skin.style.size.secondary
+                size: column.dress.countSize
                 name: "checkmark.shield"
-                color: Skin.palette.secondaryLabel
+                color: column.dress.secondaryText(Skin.palette)
             }
             Text {
                 text: Texts.t("已启用 · 按需运行")
                 font.family: column.dress.pageFamily
-                font.pixelSize: Skin.style.size.secondary
-                color: Skin.palette.secondaryLabel
+                font.pixelSize: column.dress.countSize
+                color: column.dress.secondaryText(Skin.palette)
             }
         }
         Text {
@@ -97,15 +110,15 @@ Item {
             wrapMode: Text.Wrap
             text: Texts.t("启用时会请求管理员授权，之后按需运行。")
             font.family: column.dress.pageFamily
-            font.pixelSize: Skin.style.size.secondary
-            color: Skin.palette.secondaryLabel
+            font.pixelSize: column.dress.countSize
+            color: column.dress.secondaryText(Skin.palette)
         }
         Text {
             visible: text.length > 0
             text: column.presenter.readAtText
             font.family: column.dress.pageFamily
-            font.pixelSize: Skin.style.size.secondary
-            color: Skin.palette.secondaryLabel
+            font.pixelSize: column.dress.countSize
+            color: column.dress.secondaryText(Skin.palette)
         }
         Text {
             objectName: "spotlightView.indexMessage"
@@ -116,7 +129,7 @@ Item {
             text: column.presenter.indexMessage
             font.family: column.dress.pageFamily
             font.pixelSize: Skin.style.size.running
-            color: Skin.palette.secondaryLabel
+            color: column.dress.secondaryText(Skin.palette)
         }
 
         Rectangle {
@@ -153,9 +166,9 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: Texts.t("索引维护")
                             font.family: column.dress.pageFamily
-                            font.pixelSize: Skin.style.size.running
+                            font.pixelSize: column.dress.rowTitleSize
                             font.weight: Font.DemiBold
-                            color: Skin.palette.secondaryLabel
+                            color: column.dress.secondaryText(Skin.palette)
                         }
                         SkinSymbol {
                             anchors.verticalCenter: parent.verticalCenter
@@ -163,7 +176,7 @@ Item {
                             height: size
                             size: Skin.style.size.tag
                             name: "chevron.right"
-                            color: Skin.palette.secondaryLabel
+                            color: column.dress.secondaryText(Skin.palette)
                             rotation: column.presenter.showsMaintenance ? 90 : 0
                             Behavior on rotation { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
                         }
@@ -173,9 +186,21 @@ Item {
                     }
                 }
                 Item { Layout.fillWidth: true }
+                // A borderless menu button: the symbol alone in its frame.
                 SkinButton {
                     id: moreButton
                     objectName: "spotlightView.moreActions"
+                    padding: 0
+                    implicitWidth: 24
+                    implicitHeight: 22
+                    background: Item {
+                        SkinFocusRing {
+                            control: moreButton
+                        }
+                    }
+                    foreground: column.dress.secondaryText(Skin.palette)
+                    font.pixelSize: Skin.style.size.section
+                    font.weight: Font.DemiBold
                     symbol: "ellipsis"
                     Accessible.name: Texts.t("更多操作")
                     onClicked: moreMenu.openFor(moreButton, true)
@@ -209,11 +234,12 @@ Item {
                     wrapMode: Text.Wrap
                     text: Texts.t("建议仅在索引异常时使用")
                     font.family: column.dress.pageFamily
-                    font.pixelSize: Skin.style.size.secondary
-                    color: Skin.palette.secondaryLabel
+                    font.pixelSize: column.dress.countSize
+                    color: column.dress.secondaryText(Skin.palette)
                 }
                 SkinButton {
                     objectName: "spotlightView.rebuild"
+                    tint: column.accent
                     text: Texts.t("重建索引")
                     enabled: column.presenter.rebuildEnabled
                     onClicked: column.presenter.requestRebuild()
@@ -235,6 +261,13 @@ Item {
                 title: Texts.t("停用辅助读取")
                 enabled: !column.presenter.isIndexBusy
                 onTriggered: column.presenter.disableHelper()
+            }
+            Rectangle {
+                objectName: "spotlightView.disableHelperDivider"
+                visible: column.presenter.showsDisableHelper
+                width: parent ? parent.width : 0
+                height: 1
+                color: Skin.palette.separator
             }
             SkinMenuEntry {
                 objectName: "spotlightView.showDiagnostics"

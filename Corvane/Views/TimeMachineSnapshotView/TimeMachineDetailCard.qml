@@ -25,8 +25,8 @@ SkinCard {
         Text {
             text: Texts.t("快照详情")
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.cardTitle
-            font.weight: Font.DemiBold
+            font.pixelSize: Skin.style.text.headline.size
+            font.weight: Skin.style.text.headline.weight
             color: Skin.palette.label
         }
         Repeater {
@@ -51,7 +51,7 @@ SkinCard {
                 Text {
                     text: field.modelData[0]
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.small
+                    font.pixelSize: Skin.style.text.caption.size
                     color: Skin.palette.secondaryLabel
                 }
                 TextEdit {
@@ -62,7 +62,7 @@ SkinCard {
                     textFormat: TextEdit.PlainText
                     text: field.modelData[1]
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.emphasis
+                    font.pixelSize: Skin.style.text.callout.size
                     color: Skin.palette.label
                 }
             }
@@ -74,7 +74,7 @@ SkinCard {
             wrapMode: Text.Wrap
             text: card.presenter.sizeNote
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.small
+            font.pixelSize: Skin.style.text.caption.size
             color: Skin.palette.secondaryLabel
         }
         ColumnLayout {
@@ -85,7 +85,7 @@ SkinCard {
                 objectName: "timeMachineView.identityToggle"
                 text: (card.showsIdentity ? "▾ " : "▸ ") + Texts.t("快照标识")
                 font.family: card.dress.pageFamily
-                font.pixelSize: Skin.style.size.small
+                font.pixelSize: Skin.style.text.caption.size
                 color: Skin.palette.label
                 Accessible.role: Accessible.Button
                 Accessible.name: Texts.t("快照标识")
@@ -95,18 +95,27 @@ SkinCard {
                     onClicked: card.showsIdentity = !card.showsIdentity
                 }
             }
-            TextEdit {
+            // One selectable line each, 8 apart.
+            ColumnLayout {
                 objectName: "timeMachineView.identity"
                 Layout.fillWidth: true
                 visible: card.showsIdentity
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.WrapAnywhere
-                textFormat: TextEdit.PlainText
-                text: card.presenter.identityText
-                font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.small
-                color: Skin.palette.secondaryLabel
+                spacing: 8
+                Repeater {
+                    model: card.presenter.identityLines
+                    delegate: TextEdit {
+                        required property string modelData
+                        Layout.fillWidth: true
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.WrapAnywhere
+                        textFormat: TextEdit.PlainText
+                        text: modelData
+                        font.family: Fonts.mono
+                        font.pixelSize: Skin.style.text.caption.size
+                        color: Skin.palette.label
+                    }
+                }
             }
         }
         Rectangle {
@@ -122,7 +131,7 @@ SkinCard {
             wrapMode: Text.Wrap
             text: card.presenter.deletionNote
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.small
+            font.pixelSize: Skin.style.text.caption.size
             color: Skin.palette.secondaryLabel
         }
         SkinButton {

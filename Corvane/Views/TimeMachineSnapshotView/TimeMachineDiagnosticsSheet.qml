@@ -29,8 +29,8 @@ SkinCard {
         Text {
             text: Texts.t("诊断信息")
             font.family: sheet.dress.pageFamily
-            font.pixelSize: Skin.style.size.cardTitle
-            font.weight: Font.DemiBold
+            font.pixelSize: Skin.style.text.headline.size
+            font.weight: Skin.style.text.headline.weight
             color: Skin.palette.label
         }
         ScrollView {
@@ -44,7 +44,7 @@ SkinCard {
                 textFormat: TextEdit.PlainText
                 text: sheet.presenter ? sheet.presenter.diagnosticsText : ""
                 font.family: Fonts.mono
-                font.pixelSize: Skin.style.size.small
+                font.pixelSize: Skin.style.text.caption.size
                 color: Skin.palette.label
             }
         }

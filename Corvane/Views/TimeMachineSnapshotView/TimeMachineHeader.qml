@@ -12,12 +12,13 @@ RowLayout {
     objectName: "timeMachineView.header"
     spacing: 12
 
-    Rectangle {
+    SkinSurface {
         Layout.alignment: Qt.AlignTop
         implicitWidth: 42
         implicitHeight: 42
+        shape: SkinSurface.ContinuousRect
         radius: 11
-        color: SkinKit.fade(header.accent, 0.1)
+        fills: [SkinKit.fade(header.accent, 0.1)]
         SkinSymbol {
             anchors.centerIn: parent
             width: size
@@ -29,6 +30,7 @@ RowLayout {
     }
     ColumnLayout {
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
         spacing: 5
         Text {
             text: Texts.t("快照管理")
@@ -42,7 +44,7 @@ RowLayout {
             wrapMode: Text.Wrap
             text: Texts.t("管理这台电脑上的本地还原点")
             font.family: header.dress.pageFamily
-            font.pixelSize: Skin.style.size.emphasis
+            font.pixelSize: Skin.style.text.callout.size
             color: Skin.palette.secondaryLabel
         }
     }

@@ -10,15 +10,17 @@ RowLayout {
     property string text
     property bool headline: false
     property color tint: note.headline ? Skin.palette.label : Skin.palette.secondaryLabel
+    // The callout font, the headline font for a headline; the symbol takes the same size.
+    property real pixelSize: note.headline ? Skin.style.text.headline.size : Skin.style.text.callout.size
 
     spacing: 8
 
     SkinSymbol {
         Layout.alignment: Qt.AlignTop
-        Layout.topMargin: 2
+        Layout.topMargin: 1
         implicitWidth: size
         implicitHeight: size
-        size: note.headline ? Skin.style.size.cardTitle : Skin.style.size.emphasis
+        size: note.pixelSize
         name: note.symbol
         color: note.tint
     }
@@ -28,8 +30,8 @@ RowLayout {
         textFormat: Text.PlainText
         text: note.text
         font.family: SpotlightSkin.dress(Skin.style).pageFamily
-        font.pixelSize: note.headline ? Skin.style.size.cardTitle : Skin.style.size.emphasis
-        font.weight: note.headline ? Font.DemiBold : Font.Normal
+        font.pixelSize: note.pixelSize
+        font.weight: note.headline ? Skin.style.text.headline.weight : Font.Normal
         color: note.tint
     }
 }

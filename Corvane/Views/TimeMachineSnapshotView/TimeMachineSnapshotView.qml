@@ -118,7 +118,7 @@ Item {
                     wrapMode: Text.Wrap
                     text: Texts.t("未发现可管理的本地还原点。此结果不代表外置备份是否存在。")
                     font.family: page.dress.pageFamily
-                    font.pixelSize: Skin.style.size.emphasis
+                    font.pixelSize: Skin.style.text.callout.size
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -140,7 +140,7 @@ Item {
             wrapMode: Text.Wrap
             text: Texts.t("不管理外置备份或系统更新快照。")
             font.family: page.dress.pageFamily
-            font.pixelSize: Skin.style.size.small
+            font.pixelSize: Skin.style.text.caption.size
             color: Skin.palette.secondaryLabel
         }
     }

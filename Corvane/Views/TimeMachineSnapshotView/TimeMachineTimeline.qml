@@ -26,8 +26,8 @@ SkinCard {
             Layout.bottomMargin: 12
             text: Texts.t("本地还原点")
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.cardTitle
-            font.weight: Font.DemiBold
+            font.pixelSize: Skin.style.text.headline.size
+            font.weight: Skin.style.text.headline.weight
             color: Skin.palette.label
         }
         Repeater {
@@ -82,7 +82,7 @@ SkinCard {
                         Text {
                             text: entry.dayText
                             font.family: card.dress.pageFamily
-                            font.pixelSize: Skin.style.size.small
+                            font.pixelSize: Skin.style.text.caption.size
                             color: Skin.palette.secondaryLabel
                         }
                         Item { Layout.fillWidth: true }
@@ -100,13 +100,14 @@ SkinCard {
                             radius: 4.5
                             color: SkinKit.fade(card.accent, entry.selected ? 1 : 0.25)
                         }
-                        Rectangle {
+                        SkinSurface {
                             objectName: "timeMachineView.row." + entry.index
                             Layout.fillWidth: true
                             implicitHeight: rowText.implicitHeight + 24
+                            shape: SkinSurface.ContinuousRect
                             radius: 9
-                            color: entry.selected ? SkinKit.fade(card.accent, 0.12)
-                                                  : SkinKit.fade(Skin.palette.panelBackground, 0.5)
+                            fills: [entry.selected ? SkinKit.fade(card.accent, 0.12)
+                                                   : SkinKit.fade(Skin.palette.panelBackground, 0.5)]
                             Accessible.role: Accessible.Button
                             Accessible.name: entry.timeText
                             Accessible.selected: entry.selected
@@ -127,7 +128,7 @@ SkinCard {
                                     Text {
                                         text: entry.timeText
                                         font.family: card.dress.pageFamily
-                                        font.pixelSize: Skin.style.size.running
+                                        font.pixelSize: Skin.style.text.body.size
                                         font.weight: Font.DemiBold
                                         color: Skin.palette.label
                                     }
@@ -136,7 +137,7 @@ SkinCard {
                                         visible: entry.isNewest
                                         text: Texts.t("默认保留")
                                         font.family: card.dress.pageFamily
-                                        font.pixelSize: Skin.style.size.small
+                                        font.pixelSize: Skin.style.text.caption.size
                                         color: Skin.palette.secondaryLabel
                                     }
                                 }
@@ -152,14 +153,14 @@ SkinCard {
                                         text: entry.descriptionText.length > 0 ? entry.descriptionText
                                                                                : Texts.t("snapper 本地快照")
                                         font.family: card.dress.pageFamily
-                                        font.pixelSize: Skin.style.size.small
+                                        font.pixelSize: Skin.style.text.caption.size
                                         color: Skin.palette.secondaryLabel
                                     }
                                     Text {
                                         id: size
                                         text: entry.sizeText
                                         font.family: Fonts.mono
-                                        font.pixelSize: Skin.style.size.small
+                                        font.pixelSize: Skin.style.text.caption.size
                                         color: Skin.palette.secondaryLabel
                                         HoverHandler { id: sizeHover }
                                         SkinToolTip {

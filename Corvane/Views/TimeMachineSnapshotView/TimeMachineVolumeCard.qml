@@ -19,7 +19,7 @@ SkinCard {
         SkinSymbol {
             implicitWidth: size
             implicitHeight: size
-            size: Skin.style.size.prominent
+            size: Skin.style.text.body.size
             name: "internaldrive"
             color: card.accent
         }
@@ -28,8 +28,8 @@ SkinCard {
             Text {
                 text: Texts.t("启动数据卷")
                 font.family: card.dress.pageFamily
-                font.pixelSize: Skin.style.size.cardTitle
-                font.weight: Font.DemiBold
+                font.pixelSize: Skin.style.text.headline.size
+                font.weight: Skin.style.text.headline.weight
                 color: Skin.palette.label
             }
             Text {
@@ -38,7 +38,7 @@ SkinCard {
                 text: card.presenter.volumeCaption
                 textFormat: Text.PlainText
                 font.family: card.dress.pageFamily
-                font.pixelSize: Skin.style.size.small
+                font.pixelSize: Skin.style.text.caption.size
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -54,7 +54,7 @@ SkinCard {
             objectName: "timeMachineView.count"
             text: card.presenter.countText
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.emphasis
+            font.pixelSize: Skin.style.text.callout.size
             color: Skin.palette.secondaryLabel
         }
         SkinButton {
