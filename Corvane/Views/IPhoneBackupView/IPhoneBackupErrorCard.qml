@@ -15,12 +15,15 @@ SkinCard {
     cornerRadius: 14
     padding: 18
 
-    Rectangle {
+    // The outline is centred on the card's edge, so the surface stands a pixel outside it.
+    SkinSurface {
         anchors.fill: parent
+        anchors.margins: -1
+        inset: 1
+        shape: SkinSurface.ContinuousRect
         radius: 14
-        color: "transparent"
-        border.width: 1
-        border.color: SkinKit.fade(Skin.palette.orange, 0.35)
+        stroke: SkinKit.fade(Skin.palette.orange, 0.35)
+        strokeWidth: 1
     }
 
     contentItem: ColumnLayout {

@@ -81,14 +81,20 @@ SkinCard {
             }
         }
 
-        Repeater {
-            model: card.presenter.rows
-            delegate: IPhoneBackupRow {
-                Layout.fillWidth: true
-                presenter: card.presenter
-                dress: card.dress
-                accent: card.accent
-                panelFill: card.panelFill
+        ColumnLayout {
+            objectName: "iphoneBackupView.rows"
+            visible: card.presenter.rows.count > 0
+            spacing: 8
+            Layout.fillWidth: true
+            Repeater {
+                model: card.presenter.rows
+                delegate: IPhoneBackupRow {
+                    Layout.fillWidth: true
+                    presenter: card.presenter
+                    dress: card.dress
+                    accent: card.accent
+                    panelFill: card.panelFill
+                }
             }
         }
 
