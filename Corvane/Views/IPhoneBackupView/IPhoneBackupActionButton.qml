@@ -7,7 +7,8 @@ import Corvane
 SkinButton {
     id: button
 
-    readonly property bool classicStyle: Skin.style.isClassic
+    // The page's own rounded look (classic); else the skin's button or danger look.
+    property bool classicStyle: false
     // The page's type design.
     property string family: Fonts.sans
 

@@ -181,6 +181,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 family: detail.family
+                classicStyle: detail.dress ? detail.dress.roundedActions : false
                 text: Texts.t("文件管理器")
                 symbol: "folder"
                 onClicked: detail.presenter.reveal()
@@ -197,6 +198,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 family: detail.family
+                classicStyle: detail.dress ? detail.dress.roundedActions : false
                 danger: true
                 text: Texts.t("移到废纸篓")
                 symbol: "trash"
