@@ -7,11 +7,11 @@
 
 const IPhoneBackupDress::Record &IPhoneBackupDress::record(AppSkin skin)
 {
-    // own accent, page design, title design, console banner
-    static const Record classic{true, "default", "rounded", false};
-    static const Record mono{false, "monospaced", "monospaced", true};
-    static const Record precision{false, "default", "default", true};
-    static const Record resonance{false, "monospaced", "default", true};
+    // own accent, page design, title design, console banner, rounded actions
+    static const Record classic{true, "default", "rounded", false, true};
+    static const Record mono{false, "monospaced", "monospaced", true, false};
+    static const Record precision{false, "default", "default", true, false};
+    static const Record resonance{false, "monospaced", "default", true, false};
     return perSkin(skin, classic, mono, mono, mono, precision, mono, resonance);
 }
 

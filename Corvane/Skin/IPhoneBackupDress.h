@@ -21,7 +21,7 @@ class IPhoneBackupDress : public QObject
     Q_PROPERTY(QString pageFamily READ pageFamily CONSTANT)
     Q_PROPERTY(QString titleFamily READ titleFamily CONSTANT)
     Q_PROPERTY(bool showsConsoleBanner READ showsConsoleBanner CONSTANT)
-    // The detail pane's actions are the page's own rounded buttons (classic), else the skin's.
+    // The detail's two actions in the page's own rounded look instead of the skin's buttons.
     Q_PROPERTY(bool roundedActions READ roundedActions CONSTANT)
 
 public:
@@ -31,6 +31,7 @@ public:
         const char *page;
         const char *title;
         bool consoleBanner;
+        bool roundedActions;
     };
     static const Record &record(AppSkin skin);
 
@@ -39,7 +40,7 @@ public:
     QString pageFamily() const { return SkinFonts::family(record(m_skin).page); }
     QString titleFamily() const { return SkinFonts::family(record(m_skin).title); }
     bool showsConsoleBanner() const { return record(m_skin).consoleBanner; }
-    bool roundedActions() const { return record(m_skin).ownAccent; }
+    bool roundedActions() const { return record(m_skin).roundedActions; }
 
     Q_INVOKABLE QColor accent(SkinPalette *palette) const;
     // Inner panels, chips and unselected rows.

@@ -114,6 +114,15 @@ void OverviewMark::setDesign(Design design)
     update();
 }
 
+void OverviewMark::setSolidFrom(qreal solidFrom)
+{
+    if (qFuzzyCompare(solidFrom, m_solidFrom))
+        return;
+    m_solidFrom = solidFrom;
+    emit designChanged();
+    update();
+}
+
 void OverviewMark::paint(QPainter *painter)
 {
     const QSizeF area = size();
@@ -135,7 +144,7 @@ void OverviewMark::paint(QPainter *painter)
         QLinearGradient mask(QPointF(0, 0), QPointF(area.width(), area.height()));
         mask.setColorAt(0.05, QColor(255, 255, 255, 0));
         mask.setColorAt(0.45, QColor(255, 255, 255, 153));
-        mask.setColorAt(0.75, QColor(255, 255, 255, 255));
+        mask.setColorAt(m_solidFrom, QColor(255, 255, 255, 255));
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         p.fillRect(QRectF(QPointF(0, 0), area), mask);
     }

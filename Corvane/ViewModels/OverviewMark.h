@@ -11,6 +11,8 @@ class OverviewMark : public ImagePaintedItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Design design READ design WRITE setDesign NOTIFY designChanged)
+    // Where along the fade the emblem is fully shown.
+    Q_PROPERTY(qreal solidFrom READ solidFrom WRITE setSolidFrom NOTIFY designChanged)
 
 public:
     enum Design { Eva, Cyberpunk };
@@ -21,10 +23,13 @@ public:
 
     Design design() const { return m_design; }
     void setDesign(Design design);
+    qreal solidFrom() const { return m_solidFrom; }
+    void setSolidFrom(qreal solidFrom);
 
 signals:
     void designChanged();
 
 private:
     Design m_design = Eva;
+    qreal m_solidFrom = 0.75;
 };

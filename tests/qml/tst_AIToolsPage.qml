@@ -179,6 +179,31 @@ KeysTestCase {
         compare(view.presenter.detailID, "ai.claude.cache")
     }
 
+    // A filter bar wider than a narrow page scrolls sideways, so the last chip can be reached.
+    function test_narrowFilterBarScrollsSideways() {
+        const holder = page("results")
+        holder.anchors.fill = undefined
+        holder.width = 360
+        holder.height = 760
+        const view = holder.view
+        const scroll = control(view, "aiToolsView.filterScroll")
+        tryVerify(() => scroll.width > 0 && scroll.contentWidth > scroll.width)
+        verify(scroll.interactive)
+        compare(scroll.contentX, 0)
+        // Dragged leftwards as far as it goes.
+        mouseDrag(scroll, scroll.width - 10, scroll.height / 2, -(scroll.width - 20), 0)
+        tryVerify(() => scroll.contentX > 0)
+        tryVerify(() => !scroll.moving)
+        if (scroll.contentX < scroll.contentWidth - scroll.width - 1)
+            mouseDrag(scroll, scroll.width - 10, scroll.height / 2, -(scroll.width - 20), 0)
+        tryVerify(() => !scroll.moving)
+        const last = control(view, "aiToolsView.chip.dsh")
+        const shown = last.mapToItem(scroll, 0, 0).x + last.width
+        verify(shown <= scroll.width + 1, "the last chip scrolled into view")
+        mouseClick(last)
+        tryVerify(() => last.selected)
+    }
+
     function test_keyboardTicksAndShowsUnits() {
         const view = page("results").view
         const rows = findChild(view, "aiToolsView.rows")

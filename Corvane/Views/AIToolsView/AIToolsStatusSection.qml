@@ -44,8 +44,10 @@ ColumnLayout {
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
+                // A spacer of at least 8 stands before the counter, with the row's spacing on both sides.
                 Text {
                     objectName: "aiToolsView.progressCounter"
+                    Layout.leftMargin: 18
                     text: section.presenter.progressCounter
                     textFormat: Text.PlainText
                     font.family: Fonts.mono
@@ -216,11 +218,15 @@ ColumnLayout {
         }
     }
 
-    Rectangle {
+    Item {
         objectName: "aiToolsView.message"
         visible: section.presenter.message.length > 0
-        radius: 8
-        color: SkinKit.fade(Skin.palette.accent, 0.07)
+        SkinSurface {
+            anchors.fill: parent
+            shape: SkinSurface.ContinuousRect
+            radius: 8
+            fills: [SkinKit.fade(Skin.palette.accent, 0.07)]
+        }
         implicitHeight: messageText.implicitHeight + 20
         Layout.fillWidth: true
         Text {
@@ -237,11 +243,15 @@ ColumnLayout {
         }
     }
 
-    Rectangle {
+    Item {
         objectName: "aiToolsView.blockedNotice"
         visible: section.presenter.blockedLines.length > 0
-        radius: 8
-        color: SkinKit.fade(Skin.palette.orange, 0.09)
+        SkinSurface {
+            anchors.fill: parent
+            shape: SkinSurface.ContinuousRect
+            radius: 8
+            fills: [SkinKit.fade(Skin.palette.orange, 0.09)]
+        }
         implicitHeight: blockedColumn.implicitHeight + 20
         Layout.fillWidth: true
         Column {
@@ -278,11 +288,15 @@ ColumnLayout {
         }
     }
 
-    Rectangle {
+    Item {
         objectName: "aiToolsView.warningNotice"
         visible: section.presenter.warningText.length > 0
-        radius: 8
-        color: SkinKit.fade(Skin.palette.orange, 0.08)
+        SkinSurface {
+            anchors.fill: parent
+            shape: SkinSurface.ContinuousRect
+            radius: 8
+            fills: [SkinKit.fade(Skin.palette.orange, 0.08)]
+        }
         implicitHeight: warningRow.implicitHeight + 20
         Layout.fillWidth: true
         RowLayout {

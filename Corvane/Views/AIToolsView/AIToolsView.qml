@@ -34,6 +34,8 @@ SkinFixedPage {
         objectName: "aiToolsView.mark"
         visible: page.dress.showsOverviewMark
         design: page.dress.evaMark ? OverviewMark.Eva : OverviewMark.Cyberpunk
+        solidFrom: 0.8
+        Accessible.ignored: true
         width: Math.min(430, Math.max(0, page.width - 32))
         height: width * 0.6
         anchors.right: parent.right
@@ -47,6 +49,7 @@ SkinFixedPage {
         visible: page.dress.showsMachinery
         watermark: true
         brass: page.dress.brass
+        Accessible.ignored: true
         width: Math.min(420, Math.max(0, page.width - 32))
         height: 110
         anchors.right: parent.right

@@ -45,7 +45,7 @@ ColumnLayout {
             text: parent.value
             textFormat: Text.PlainText
             // The system's design under classic and precision.
-            font.family: Skin.skin === "classic" || Skin.skin === "precision" ? Fonts.sans : Fonts.mono
+            font.family: Skin.style.fonts.page
             font.pixelSize: Skin.style.size.section
             font.weight: Font.DemiBold
             color: Skin.palette.label

@@ -1,57 +1,90 @@
 import QtQuick
 import Corvane
 
-// An action button of the detail pane. Under classic it is the page's own rounded button: a
-// continuous-cornered shape the width of its place, primary-tinted (white on red when
-// destructive), outlined on top; elsewhere the skin's button.
+// An action of the detail pane: the symbol and the title centred in the whole width. Under
+// classic a continuous-cornered button with a faint fill (red for a destructive one);
+// elsewhere the skin's button or danger look.
 SkinButton {
     id: button
 
-    property bool destructive: false
-    readonly property bool rounded: IPhoneBackupSkin.dress(Skin.style).roundedActions
-    readonly property bool darkScheme: Skin.palette.dark
+    // The page's own rounded look (classic); else the skin's button or danger look.
+    property bool classicStyle: false
+    // The page's type design.
+    property string family: Fonts.sans
 
-    danger: destructive
-    opacity: enabled ? 1.0 : rounded ? 0.45 : destructive ? 0.4 : 0.45
-    font.family: rounded ? Fonts.sans : Fonts.mono
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: classicStyle ? 0 : danger ? 6 : 5
+    bottomPadding: topPadding
+    implicitHeight: Math.max(31, implicitContentHeight + topPadding + bottomPadding)
+    opacity: enabled ? 1.0 : danger && !classicStyle ? 0.4 : 0.45
+    font.family: family
     font.pixelSize: Skin.style.size.emphasis
     font.weight: Font.DemiBold
+
+    // The content's ids make it immediate, not deferred; nothing needs the deferral.
+    contentItem: Item { // qmllint disable deferred-property-id
+        id: box
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
+        Row {
+            id: label
+            anchors.centerIn: parent
+            spacing: 6
+            SkinSymbol {
+                anchors.verticalCenter: parent.verticalCenter
+                width: size
+                height: size
+                name: button.symbol
+                size: button.font.pixelSize
+                color: button.foreground
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, Math.max(0, box.width - button.font.pixelSize - label.spacing))
+                text: button.text
+                textFormat: Text.PlainText
+                font: button.font
+                color: button.foreground
+                elide: Text.ElideRight
+            }
+        }
+    }
 
     background: Item {
         implicitWidth: 24
         implicitHeight: 31
 
+        // The outline is centred on the edge, so the surface stands outside the button.
         SkinSurface {
-            visible: !button.rounded
             anchors.fill: parent
             anchors.margins: -button.overflow
             inset: button.overflow
-            shape: Skin.style.controlShape
-            radius: Skin.style.controlRadius
+            shape: button.classicStyle ? SkinSurface.ContinuousRect : Skin.style.controlShape
+            radius: button.classicStyle ? 8 : Skin.style.controlRadius
             cut: Skin.style.controlCut
-            fills: [button.surfaceFill()]
-            stroke: button.surfaceStroke()
-            strokeWidth: 0.8
-        }
-        // The outline is centred on the shape's edge, so the surface stands a pixel outside.
-        SkinSurface {
-            objectName: "iphoneBackupView.roundedButtonShape"
-            visible: button.rounded
-            anchors.fill: parent
-            anchors.margins: -1
-            inset: 1
-            shape: SkinSurface.ContinuousRect
-            radius: 8
-            fills: [button.destructive
-                    ? SkinKit.fade(Skin.palette.red, button.down ? 0.72 : 0.92)
-                    : SkinKit.fade(Skin.palette.label, button.down ? (button.darkScheme ? 0.14 : 0.09)
-                                                                   : (button.darkScheme ? 0.08 : 0.045))]
-            stroke: button.destructive ? SkinKit.fade(Skin.palette.red, 0.45)
-                                       : SkinKit.fade(Skin.palette.label, button.darkScheme ? 0.16 : 0.12)
+            fills: [button.classicStyle ? button.classicFill() : button.surfaceFill()]
+            stroke: button.classicStyle ? button.classicStroke() : button.surfaceStroke()
             strokeWidth: 0.8
         }
         SkinFocusRing {
             control: button
         }
+    }
+
+    function classicFill() {
+        const c = colors
+        if (danger)
+            return SkinKit.fade(c.red, down ? 0.72 : 0.92)
+        if (c.dark)
+            return SkinKit.fade(c.label, down ? 0.14 : 0.08)
+        return SkinKit.fade(c.label, down ? 0.09 : 0.045)
+    }
+
+    function classicStroke() {
+        const c = colors
+        if (danger)
+            return SkinKit.fade(c.red, 0.45)
+        return SkinKit.fade(c.label, c.dark ? 0.16 : 0.12)
     }
 }

@@ -47,7 +47,7 @@ ColumnLayout {
                     font.pixelSize: Skin.style.display.chipFigure
                     font.weight: Font.DemiBold
                     color: Skin.palette.label
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                 }
                 Text {
                     Layout.fillWidth: true
@@ -56,7 +56,7 @@ ColumnLayout {
                     font.family: detail.family
                     font.pixelSize: Skin.style.size.running
                     color: Skin.palette.secondaryLabel
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                 }
             }
             Rectangle {
@@ -88,7 +88,7 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignBaseline
                     text: detail.presenter.detailSizeText
                     textFormat: Text.PlainText
-                    font.family: Skin.style.fonts.figure
+                    font.family: Fonts.rounded
                     font.pixelSize: Skin.style.display.aboutTitle
                     font.bold: true
                     color: Skin.palette.label
@@ -180,7 +180,8 @@ ColumnLayout {
                 objectName: "iphoneBackupView.reveal"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                Layout.minimumHeight: 31
+                family: detail.family
+                classicStyle: detail.dress ? detail.dress.roundedActions : false
                 text: Texts.t("文件管理器")
                 symbol: "folder"
                 onClicked: detail.presenter.reveal()
@@ -196,8 +197,9 @@ ColumnLayout {
                 objectName: "iphoneBackupView.trash"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                Layout.minimumHeight: 31
-                destructive: true
+                family: detail.family
+                classicStyle: detail.dress ? detail.dress.roundedActions : false
+                danger: true
                 text: Texts.t("移到废纸篓")
                 symbol: "trash"
                 enabled: detail.presenter.trashEnabled

@@ -29,14 +29,17 @@ RowLayout {
         font.weight: Font.Medium
         color: Skin.palette.secondaryLabel
     }
+    // At most two lines, shortened in the middle.
     Text {
+        objectName: "iphoneBackupView.infoValue"
         Layout.fillWidth: true
-        text: info.value
+        // The width comes from the row, never from the shortened text.
+        Layout.preferredWidth: 0
+        text: SkinKit.middleElided(info.value, font, width, 2)
         textFormat: Text.PlainText
         font.family: info.family
         font.pixelSize: Skin.style.size.emphasis
         color: Skin.palette.label
-        elide: Text.ElideMiddle
         wrapMode: Text.WrapAnywhere
         maximumLineCount: 2
     }
@@ -44,7 +47,8 @@ RowLayout {
         id: copyButton
         objectName: "iphoneBackupView.copy." + info.copyField
         visible: info.copyField.length > 0
-        Layout.leftMargin: 6
+        // A spacer of at least 6 stands before the button, with the row's spacing on both sides.
+        Layout.leftMargin: 16
         Layout.alignment: Qt.AlignTop
         implicitWidth: 18
         implicitHeight: 18

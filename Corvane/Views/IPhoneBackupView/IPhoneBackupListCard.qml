@@ -84,8 +84,8 @@ SkinCard {
         ColumnLayout {
             objectName: "iphoneBackupView.rows"
             visible: card.presenter.rows.count > 0
-            Layout.fillWidth: true
             spacing: 8
+            Layout.fillWidth: true
             Repeater {
                 model: card.presenter.rows
                 delegate: IPhoneBackupRow {
@@ -98,14 +98,13 @@ SkinCard {
             }
         }
 
-        SkinSurface {
+        Rectangle {
             objectName: "iphoneBackupView.filteredEmpty"
             visible: card.presenter.rows.count === 0
             Layout.fillWidth: true
             implicitHeight: filteredEmpty.implicitHeight + 56
-            shape: SkinSurface.ContinuousRect
             radius: 12
-            fills: [card.panelFill]
+            color: card.panelFill
             ColumnLayout {
                 id: filteredEmpty
                 anchors.centerIn: parent

@@ -16,11 +16,15 @@ RowLayout {
 
     spacing: 8
 
-    Rectangle {
+    Item {
         implicitWidth: filters.implicitWidth + 4
         implicitHeight: filters.implicitHeight + 4
-        radius: 8
-        color: controls.panelFill
+        SkinSurface {
+            anchors.fill: parent
+            shape: SkinSurface.ContinuousRect
+            radius: 8
+            fills: [controls.panelFill]
+        }
         SkinChipRow {
             id: filterKeys
             objectName: "iphoneBackupView.filters"
@@ -49,11 +53,13 @@ RowLayout {
                         implicitHeight: chipText.implicitHeight + 8
                         onClicked: controls.presenter.setFilter(modelData)
                         Keys.onReturnPressed: clicked()
-                        background: Rectangle {
+                        background: SkinSurface {
+                            shape: SkinSurface.ContinuousRect
                             radius: 6
-                            color: chip.chosen ? SkinKit.fade(controls.accent, 0.14) : "transparent"
-                            border.width: chip.activeFocus ? 1 : 0
-                            border.color: controls.accent
+                            fills: [SkinKit.fade(controls.accent, chip.chosen ? 0.14 : 0)]
+                            stroke: controls.accent
+                            strokeWidth: chip.activeFocus ? 1 : 0
+                            strokeInside: true
                         }
                         // The content's ids make it immediate, not deferred; nothing needs the deferral.
                         contentItem: Text { // qmllint disable deferred-property-id
@@ -93,9 +99,10 @@ RowLayout {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         Keys.onSpacePressed: clicked()
-        background: Rectangle {
+        background: SkinSurface {
+            shape: SkinSurface.ContinuousRect
             radius: 8
-            color: controls.panelFill
+            fills: [controls.panelFill]
         }
         contentItem: Row {
             spacing: 5

@@ -35,11 +35,18 @@ AbstractButton {
         onHoveredChanged: row.presenter.setHovered(row.backupID, hovered)
     }
 
-    background: Rectangle {
-        radius: 11
-        color: row.selected ? SkinKit.fade(row.accent, 0.1) : row.panelFill
-        border.width: row.selected ? 1.5 : 1
-        border.color: row.selected ? row.accent : SkinKit.fade(Skin.palette.label, 0.07)
+    // The outline is centred on the row's edge, so the surface stands a pixel outside it.
+    background: Item {
+        SkinSurface {
+            anchors.fill: parent
+            anchors.margins: -1
+            inset: 1
+            shape: SkinSurface.ContinuousRect
+            radius: 11
+            fills: [row.selected ? SkinKit.fade(row.accent, 0.1) : row.panelFill]
+            stroke: row.selected ? row.accent : SkinKit.fade(Skin.palette.label, 0.07)
+            strokeWidth: row.selected ? 1.5 : 1
+        }
     }
 
     // The content's ids make it immediate, not deferred; nothing needs the deferral.
@@ -51,11 +58,15 @@ AbstractButton {
             width: row.width - 24
             spacing: 12
 
-            Rectangle {
+            Item {
                 implicitWidth: 38
                 implicitHeight: 44
-                radius: 9
-                color: SkinKit.fade(row.accent, 0.1)
+                SkinSurface {
+                    anchors.fill: parent
+                    shape: SkinSurface.ContinuousRect
+                    radius: 9
+                    fills: [SkinKit.fade(row.accent, 0.1)]
+                }
                 SkinSymbol {
                     anchors.centerIn: parent
                     width: size
@@ -125,7 +136,8 @@ AbstractButton {
 
             ColumnLayout {
                 spacing: 3
-                Layout.leftMargin: 6
+                // A spacer of at least 6 stands before the column, with the row's spacing on both sides.
+                Layout.leftMargin: 18
                 Text {
                     Layout.alignment: Qt.AlignRight
                     text: row.sizeText

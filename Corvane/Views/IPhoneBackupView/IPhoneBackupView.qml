@@ -66,8 +66,9 @@ SkinPage {
             spacing: 10
             SkinSpinner {
                 running: parent.visible
-                implicitWidth: 20
-                implicitHeight: 20
+                // The small control size.
+                implicitWidth: 16
+                implicitHeight: 16
                 color: page.accent
             }
             Text {

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Corvane
 
 // An orange note in the detail pane: a title with a warning sign over its explanation.
-Rectangle {
+Item {
     id: warning
 
     property string title
@@ -11,10 +11,18 @@ Rectangle {
     property string family
 
     implicitHeight: content.implicitHeight + 22
-    radius: 9
-    color: SkinKit.fade(Skin.palette.orange, 0.09)
-    border.width: 0.8
-    border.color: SkinKit.fade(Skin.palette.orange, 0.22)
+
+    // The outline is centred on the note's edge, so the surface stands a pixel outside it.
+    SkinSurface {
+        anchors.fill: parent
+        anchors.margins: -1
+        inset: 1
+        shape: SkinSurface.ContinuousRect
+        radius: 9
+        fills: [SkinKit.fade(Skin.palette.orange, 0.09)]
+        stroke: SkinKit.fade(Skin.palette.orange, 0.22)
+        strokeWidth: 0.8
+    }
 
     ColumnLayout {
         id: content

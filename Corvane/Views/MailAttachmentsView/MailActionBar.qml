@@ -34,7 +34,7 @@ Rectangle {
             objectName: "mailAttachmentsView.selection"
             text: bar.presenter.selectionText
             font.family: bar.dress.pageFamily
-            font.pixelSize: Skin.style.size.emphasis
+            font.pixelSize: Skin.style.text.callout.size
             color: Skin.palette.secondaryLabel
         }
         Item { Layout.fillWidth: true }

@@ -39,7 +39,7 @@ SkinCard {
             horizontalAlignment: Text.AlignHCenter
             text: Texts.t("当前筛选下没有附件")
             font.family: card.dress.pageFamily
-            font.pixelSize: Skin.style.size.small
+            font.pixelSize: Skin.style.text.caption.size
             color: Skin.palette.secondaryLabel
         }
         Repeater {
@@ -158,14 +158,17 @@ SkinCard {
                     SkinSymbol {
                         implicitWidth: 16
                         implicitHeight: size
-                        size: Skin.style.size.running
+                        size: Skin.style.text.body.size
                         name: "doc.zipper"
                         color: Skin.palette.secondaryLabel
                     }
+                    // As wide as its longer line where there is room; the tags follow it.
                     ColumnLayout {
                         Layout.fillWidth: true
+                        Layout.maximumWidth: Math.ceil(Math.max(nameLine.implicitWidth, folderLine.implicitWidth))
                         spacing: 2
                         Text {
+                            id: nameLine
                             Layout.fillWidth: true
                             elide: Text.ElideMiddle
                             textFormat: Text.PlainText
@@ -176,6 +179,7 @@ SkinCard {
                             color: Skin.palette.label
                         }
                         Text {
+                            id: folderLine
                             Layout.fillWidth: true
                             elide: Text.ElideMiddle
                             textFormat: Text.PlainText
@@ -201,6 +205,10 @@ SkinCard {
                         font.pixelSize: Skin.style.size.tag
                         font.bold: true
                         color: SkinKit.fade(Skin.palette.accent, 0.55)
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 8
                     }
                     Item {
                         objectName: "mailAttachmentsView.previewButton." + row.index
@@ -244,12 +252,10 @@ SkinCard {
                         color: Skin.palette.secondaryLabel
                     }
                 }
-                Rectangle {
+                SkinDivider {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    height: 1
-                    color: card.console ? Skin.palette.glow : Skin.palette.separator
                 }
                 SkinFocusRing {
                     control: row

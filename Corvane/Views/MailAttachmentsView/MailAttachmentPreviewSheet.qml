@@ -92,10 +92,8 @@ ConsoleSheetChrome {
             }
         }
 
-        Rectangle {
+        SkinDivider {
             Layout.fillWidth: true
-            implicitHeight: 1
-            color: sheet.console ? Skin.palette.glow : Skin.palette.separator
         }
         QuickLookFileView {
             id: preview
@@ -103,10 +101,8 @@ ConsoleSheetChrome {
             Layout.fillHeight: true
             url: sheet.path
         }
-        Rectangle {
+        SkinDivider {
             Layout.fillWidth: true
-            implicitHeight: 1
-            color: sheet.console ? Skin.palette.glow : Skin.palette.separator
         }
 
         ColumnLayout {

@@ -55,7 +55,7 @@ Item {
                 wrapMode: Text.Wrap
                 text: Texts.t("移除电子邮件附件的本地副本，节省空间；服务器上的邮件不受影响。")
                 font.family: page.dress.pageFamily
-                font.pixelSize: Skin.style.size.emphasis
+                font.pixelSize: Skin.style.text.callout.size
                 color: Skin.palette.secondaryLabel
             }
         }
@@ -74,14 +74,15 @@ Item {
                 spacing: 10
                 SkinSpinner {
                     running: presenter.showsScanning
-                    implicitWidth: 18
-                    implicitHeight: 18
+                    // The small control size.
+                    implicitWidth: 16
+                    implicitHeight: 16
                 }
                 Text {
                     Layout.fillWidth: true
                     text: Texts.t("正在扫描邮件附件…")
                     font.family: page.dress.pageFamily
-                    font.pixelSize: Skin.style.size.emphasis
+                    font.pixelSize: Skin.style.text.callout.size
                     color: Skin.palette.secondaryLabel
                 }
             }
@@ -118,8 +119,8 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     text: Texts.t("没有找到本地邮件附件")
                     font.family: page.dress.pageFamily
-                    font.pixelSize: Skin.style.size.cardTitle
-                    font.weight: Font.DemiBold
+                    font.pixelSize: Skin.style.text.headline.size
+                    font.weight: Skin.style.text.headline.weight
                     color: Skin.palette.label
                 }
                 Text {
@@ -128,20 +129,24 @@ Item {
                     wrapMode: Text.Wrap
                     text: Texts.t("Mail Downloads 里没有可清理的附件。Linux 上的邮件客户端（如 Thunderbird、Evolution）不会另存打开过的附件副本，所以这里通常是空的。")
                     font.family: page.dress.pageFamily
-                    font.pixelSize: Skin.style.size.small
+                    font.pixelSize: Skin.style.text.caption.size
                     color: Skin.palette.secondaryLabel
                 }
             }
         }
-        Rectangle {
+        Item {
             id: resultBox
             objectName: "mailAttachmentsView.result"
             readonly property color tone: presenter.lastMessageIsWarning ? Skin.palette.orange : Skin.palette.green
             Layout.fillWidth: true
             visible: presenter.lastMessage.length > 0
             implicitHeight: resultText.implicitHeight + 20
-            radius: 8
-            color: SkinKit.fade(tone, 0.1)
+            SkinSurface {
+                anchors.fill: parent
+                shape: SkinSurface.ContinuousRect
+                radius: 8
+                fills: [SkinKit.fade(resultBox.tone, 0.1)]
+            }
             Text {
                 id: resultText
                 x: 10
@@ -151,8 +156,8 @@ Item {
                 textFormat: Text.PlainText
                 text: presenter.lastMessage
                 font.family: page.dress.pageFamily
-                font.pixelSize: Skin.style.size.small
-                color: parent.tone
+                font.pixelSize: Skin.style.text.caption.size
+                color: resultBox.tone
             }
         }
         // Room for the action bar over the page's bottom.

@@ -20,7 +20,7 @@ SkinCard {
             Layout.alignment: Qt.AlignTop
             implicitWidth: size
             implicitHeight: size
-            size: Skin.style.size.running
+            size: Skin.style.text.body.size
             name: "paperclip"
             color: Skin.palette.accent
         }
@@ -32,7 +32,7 @@ SkinCard {
                 wrapMode: Text.Wrap
                 text: Texts.t("删除的是本机缓存，不是邮件本身")
                 font.family: card.dress.pageFamily
-                font.pixelSize: Skin.style.size.emphasis
+                font.pixelSize: Skin.style.text.callout.size
                 font.weight: Font.Medium
                 color: Skin.palette.label
             }
@@ -41,7 +41,7 @@ SkinCard {
                 wrapMode: Text.Wrap
                 text: Texts.t("对于 IMAP/iCloud 账户，再次打开邮件时会重新下载附件；POP 账户或仅本地保存的邮件可能只有这一份副本，删除后无法恢复。")
                 font.family: card.dress.pageFamily
-                font.pixelSize: Skin.style.size.small
+                font.pixelSize: Skin.style.text.caption.size
                 color: Skin.palette.secondaryLabel
             }
             Text {
@@ -51,7 +51,8 @@ SkinCard {
                 wrapMode: Text.Wrap
                 text: Texts.t("Mail Downloads 文件夹无法读取：本账户没有读取它的权限。")
                 font.family: card.dress.pageFamily
-                font.pixelSize: Skin.style.size.secondary
+                font.pixelSize: Skin.style.text.caption2.size
+                font.weight: Skin.style.text.caption2.weight
                 color: Skin.palette.orange
             }
         }

@@ -25,7 +25,7 @@ SkinCard {
                     objectName: "mailAttachmentsView.count"
                     text: card.presenter.countText
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.emphasis
+                    font.pixelSize: Skin.style.text.callout.size
                     font.weight: Font.Medium
                     color: Skin.palette.label
                 }
@@ -35,7 +35,7 @@ SkinCard {
                     elide: Text.ElideRight
                     text: card.presenter.summaryText
                     font.family: card.dress.pageFamily
-                    font.pixelSize: Skin.style.size.small
+                    font.pixelSize: Skin.style.text.caption.size
                     color: Skin.palette.secondaryLabel
                 }
             }

@@ -159,7 +159,8 @@ SkinCard {
                                     Text {
                                         id: size
                                         text: entry.sizeText
-                                        font.family: Fonts.mono
+                                        // The page's face: its digits are of one width.
+                                        font.family: card.dress.pageFamily
                                         font.pixelSize: Skin.style.text.caption.size
                                         color: Skin.palette.secondaryLabel
                                         HoverHandler { id: sizeHover }
