@@ -170,11 +170,13 @@ Item {
                 id: grid
                 objectName: "uninstallerAppList.grid"
                 visible: block.presenter.listState === "list"
-                // Each cell carries its card and the 10-point gap after it; the grid reaches one gap
-                // past the block, so the last column ends at the block's edge as the first begins.
+                // Each cell carries its card and the 10-point gaps after it; the grid reaches one gap
+                // past the block on the right and at the bottom, so the last column and row end at
+                // the block's edge as the first begin (a single row fits without scrolling).
                 anchors.fill: parent
                 anchors.margins: 2
                 anchors.rightMargin: 2 - 10
+                anchors.bottomMargin: 2 - 10
                 readonly property int columns: Math.max(1, Math.floor(width / 230))
                 cellWidth: Math.floor(width / columns)
                 cellHeight: 110
@@ -189,6 +191,7 @@ Item {
                     parent: grid.parent
                     anchors.top: grid.top
                     anchors.bottom: grid.bottom
+                    anchors.bottomMargin: 10
                     anchors.right: grid.right
                     anchors.rightMargin: 10
                 }
