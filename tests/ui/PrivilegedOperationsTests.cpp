@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -52,10 +53,13 @@ struct PromptGate
 {
     std::promise<void> open;
     std::shared_future<void> opened = open.get_future().share();
+    // Set once the prompt is on screen (the work waits in it), not only announced.
+    std::shared_ptr<std::atomic<bool>> shown = std::make_shared<std::atomic<bool>>(false);
 
     void install(SablewickRig &rig)
     {
-        rig.environment.acquireAuthorization = [&rig, opened = opened] {
+        rig.environment.acquireAuthorization = [&rig, opened = opened, shown = shown] {
+            shown->store(true);
             opened.wait();
             return UninstallAdminAuthorization::acquire(rig.environment.authorization);
         };
@@ -234,6 +238,9 @@ TEST(PrivilegedOperations, CancellationAndTearDown)
         ASSERT_TRUE(operations->deleteTrash(trashEntriesOf(entries), expected, ScratchDeletionJournal(),
                                             [&](const auto &) { ++results; }));
         ASSERT_TRUE(waitFor([&] { return operations->phase() == Phase::requestingPermission; }));
+        // The phase is announced just before the prompt opens: destroyed in between, the work
+        // would end at its cancellation check without ever asking.
+        ASSERT_TRUE(waitFor([&] { return gate.shown->load(); }));
         operations.reset();
         EXPECT_TRUE(BusyLease::isBusy()) << "the prompt is still open";
         gate.open.set_value();
